@@ -1,0 +1,92 @@
+#include "app/chrome_app.h"
+
+#include "bridge/client_v8_extension_handler.h"
+#include "clients/chrome_back_handle.h"
+#include "clients/chrome_login_handle.h"
+#include "engine/engine.h"
+#include "platform/ini_reader.h"
+#include "platform/paths.h"
+#include "platform/window_placement.h"
+#include "windows/cdlg_login.h"
+#include "windows/cvelmora_dlg.h"
+#include "windows/layout.h"
+
+namespace quillon {
+
+namespace {
+
+struct Switch
+{
+    const char* name;
+    const char* value;
+};
+
+constexpr Switch kMediaSwitches[] = {
+    {"enable-decoder", "rv10,rv20,rv30,rv40,cook,h263,h263i,mpeg4,msmpeg4v1,msmpeg4v2,msmpeg4v3,amrnb,amrwb,ac3,flv"},
+    {"enable-demuxer", "rm,mpegvideo,avi,avisynth,h263,aac,amr,ac3,flv,mpegts,mpegtsraw"},
+    {"enable-parser", "mpegvideo,rv30,rv40,h263,mpeg4video,ac3"},
+};
+
+// The browser's place in its window: everything below the title strip.
+QRect BrowserArea(const QWidget& window)
+{
+    const QRect client = window.rect();
+    return {client.left(), client.top() + kTitleBarHeight, client.width(), client.height() - kTitleBarHeight};
+}
+
+}  // namespace
+
+ChromeApp::ChromeApp() = default;
+
+ChromeApp::~ChromeApp()
+{
+    delete m_pMainDlg;
+    m_pMainDlg = nullptr;
+    delete m_pLoginDlg;
+    m_pLoginDlg = nullptr;
+}
+
+void ChromeApp::OnBeforeCommandLineProcessing(QStringList& commandLine) const
+{
+    for (const Switch& s : kMediaSwitches)
+        commandLine << QStringLiteral("--%1=%2").arg(QLatin1String(s.name), QLatin1String(s.value));
+}
+
+void ChromeApp::OnContextInitialized(Engine& engine)
+{
+    m_pMainDlg = new CVelmoraDlg;
+    m_pMainDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);
+    m_pMainDlg->show();
+    CenterWindow(m_pMainDlg);
+
+    m_pLoginDlg = new CDlgLogin;
+    m_pLoginDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);
+    CenterWindow(m_pLoginDlg);
+
+    // The page's functions reach both windows, so they exist before any page loads.
+    OnWebKitInitialized(engine);
+
+    const std::string startUrl = ReadStartUrl();
+    engine.CreateBrowser(m_pMainDlg, BrowserArea(*m_pMainDlg), std::make_shared<ChromeBackHandle>(engine),
+                         QString::fromUtf8(startUrl.data(), qsizetype(startUrl.size())), true);
+
+    auto loginHandle = std::make_shared<ChromeLoginHandle>();
+    QObject::connect(loginHandle.get(), &ChromeLoginHandle::doneMarkFound, m_pLoginDlg, &QWidget::hide);
+    QObject::connect(loginHandle.get(), &ChromeLoginHandle::loadEnded, &ClientV8ExtensionHandler::LoginEnd);
+    engine.CreateBrowser(m_pLoginDlg, BrowserArea(*m_pLoginDlg), loginHandle, QString(), false);
+}
+
+void ChromeApp::OnWebKitInitialized(Engine& engine)
+{
+    if (!m_pV8Handler)
+        m_pV8Handler = std::make_unique<ClientV8ExtensionHandler>(m_pMainDlg, m_pLoginDlg);
+    engine.RegisterExtension(QString::fromLatin1(ClientV8ExtensionHandler::kExtensionName),
+                             QString::fromLatin1(ClientV8ExtensionHandler::kExtensionSource), m_pV8Handler.get());
+}
+
+std::string ChromeApp::ReadStartUrl()
+{
+    return IniReader::ReadString(GetAppDirectory() + "/config.ini", "index", "IP", "");
+}
+
+}  // namespace quillon

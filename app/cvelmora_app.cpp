@@ -1,0 +1,122 @@
+#include "app/cvelmora_app.h"
+
+#include "app/chrome_app.h"
+#include "engine/qt/qt_engine.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "platform/trace.h"
+#include "windows/layout.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace quillon {
+
+namespace {
+
+constexpr char kVersion[] = "1.0.0.1";
+constexpr int kNoDataDirectoryExitCode = 2;
+// Shutting the engine down writes its cookie store; it must not hold the exit up for long.
+constexpr auto kShutdownBound = std::chrono::seconds(10);
+
+void BringForwardMarkedWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->property(g_propName).toInt() == kWindowMarkValue) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+// --version and --help are answered before anything else starts.
+bool AnswerInformationRequest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version" || arg == "-v") {
+            std::printf("Quillon %s\n", kVersion);
+            return true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Usage: Quillon [engine switches]\n"
+                        "Shows the page named in config.ini beside the program (section [index], key IP).\n"
+                        "Switches that start with -- go on to the browser engine.\n"
+                        "  -h, --help     show this help\n"
+                        "  -v, --version  show the version\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CVelmoraApp::CVelmoraApp() = default;
+
+CVelmoraApp::~CVelmoraApp() = default;
+
+int CVelmoraApp::InitInstance(int argc, char** argv)
+{
+    if (AnswerInformationRequest(argc, argv))
+        return 0;
+
+    m_chromeApp = std::make_unique<ChromeApp>();
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine << QString::fromLocal8Bit(argv[i]);
+    m_chromeApp->OnBeforeCommandLineProcessing(commandLine);
+    std::vector<QByteArray> storage;
+    std::vector<char*> engineArgv;
+    for (const QString& arg : commandLine)
+        storage.push_back(arg.toLocal8Bit());
+    for (QByteArray& arg : storage)
+        engineArgv.push_back(arg.data());
+    int engineArgc = int(engineArgv.size());
+    engineArgv.push_back(nullptr);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(engineArgc, engineArgv.data());
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QApplication::setDesktopFileName(QStringLiteral("quillon"));
+
+    SingleInstance instance(QStringLiteral("Torvik"));
+    if (!instance.TryLock()) {
+        instance.NotifyRunningInstance();
+        return 0;
+    }
+
+    const std::string dataDirectory = GetAppDataDirectory();
+    if (dataDirectory.empty()) {
+        std::fprintf(stderr, "Quillon: no data directory for the browser profile: set HOME or XDG_DATA_HOME.\n");
+        return kNoDataDirectoryExitCode;
+    }
+    const std::string cacheDirectory = dataDirectory + "/Webkit";
+    Trace("缓存目录 %s", cacheDirectory.c_str());
+
+    {
+        QtEngine engine(QString::fromStdString(cacheDirectory));
+        m_chromeApp->OnContextInitialized(engine);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &BringForwardMarkedWindow);
+        instance.Listen();
+        engine.RunMessageLoop();
+
+        std::thread([] {
+            std::this_thread::sleep_for(kShutdownBound);
+            std::fprintf(stderr, "Quillon: the engine took too long to shut down.\n");
+            _exit(0);
+        }).detach();
+        m_chromeApp.reset();
+    }
+    return 0;
+}
+
+}  // namespace quillon

@@ -1,0 +1,73 @@
+#include "bridge/page_requests.h"
+
+#include "bridge/encodings.h"
+#include "bridge/http_fetch.h"
+#include "bridge/page_results.h"
+#include "clients/chrome_back_handle.h"
+#include "clients/chrome_login_handle.h"
+#include "engine/request.h"
+#include "platform/code_page.h"
+#include "platform/trace.h"
+
+#include <strings.h>
+
+namespace quillon {
+
+QString kBuyerTradeOrigin = QStringLiteral("https://buyertrade.taobao.com");
+
+namespace {
+
+std::shared_ptr<Frame> LoginMainFrame()
+{
+    if (!g_pLoginHandle)
+        return nullptr;
+    const auto browser = g_pLoginHandle->GetBrowser();
+    return browser ? browser->GetMainFrame() : nullptr;
+}
+
+void SendHtmlError()
+{
+    PageResults::Send(PageResults::MainFrame(), kHtmlErrorCall);
+}
+
+}  // namespace
+
+void LoadInLoginBrowser(const std::string& url)
+{
+    if (!PageResults::MainFrame())
+        return;
+    if (const auto frame = LoginMainFrame())
+        frame->LoadURL(FromNarrow(url));
+}
+
+void LoadRequestInLoginBrowser(const QString& method, const QString& url, const QString& referrer,
+                               const QString& body)
+{
+    Request request;
+    if (method == QLatin1String("POST")) {
+        request.postData = body.toUtf8();
+        Trace("11111111111111111111   =   %d\n ", int(request.postData.size()));
+        request.headers.emplace(QStringLiteral("Accept"), QStringLiteral("application/json, text/javascript, */*; q=0.01"));
+    }
+    request.headers.emplace(QStringLiteral("origin"), kBuyerTradeOrigin);
+    request.headers.emplace(QStringLiteral("Referer"), referrer);
+    request.url = url;
+    request.method = method;
+    if (const auto frame = LoginMainFrame())
+        frame->LoadRequest(request);
+}
+
+void FetchAndReport(const std::string& charset, const std::string& url, const std::string& referrer,
+                    const std::string& cookie)
+{
+    const auto frame = PageResults::MainFrame();
+    if (!frame)
+        return;
+    std::string body = HttpFetch(url, referrer, cookie, &SendHtmlError);
+    if (charset.size() == 3 && strncasecmp(charset.data(), "gbk", 3) == 0)
+        AnsiToUtf8(body);
+    const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+    PageResults::Send(frame, JsResultCall(payload));
+}
+
+}  // namespace quillon

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/browser_client.h"
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace quillon {
+
+// The login browser's client: opens a login address with a done mark, says
+// when the browser's address contains the mark, and hands every frame whose
+// load ends to whoever reports logins to the page. Pop-ups and load errors are
+// handled as in the main browser; its context menu and downloads are the
+// engine's, and its closing does not end the program.
+class ChromeLoginHandle : public QObject, public BrowserClient
+{
+    Q_OBJECT
+public:
+    ChromeLoginHandle();
+    ~ChromeLoginHandle() override;
+
+    std::shared_ptr<Browser> GetBrowser() const { return m_browser; }
+    QWidget* GetBrowserHwnd() const;
+
+    // Both texts are GBK narrow text. Before the browser exists the loads wait
+    // for it.
+    void StartLogin(const std::string& loginAddress, const std::string& doneMark);
+
+    bool OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition) override;
+    void OnAfterCreated(const std::shared_ptr<Browser>& browser) override;
+    bool DoClose(Browser& browser) override;
+    bool OnBeforeBrowse(Browser& browser, Frame& frame, const QString& url) override;
+    void OnAddressChange(Browser& browser, Frame& frame, const QString& url) override;
+    void OnLoadEnd(Browser& browser, const std::shared_ptr<Frame>& frame, int httpStatusCode) override;
+    void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
+                     const QString& failedUrl) override;
+
+    bool m_bIsClosing = false;
+    std::string m_strDoneMark;
+
+signals:
+    // The browser's address now contains the done mark: the login is over.
+    void doneMarkFound();
+    // A frame of the login browser has finished loading.
+    void loadEnded(std::shared_ptr<quillon::Frame> frame);
+
+private:
+    void LoadLoginPage();
+
+    std::shared_ptr<Browser> m_browser;
+    std::string m_pendingAddress;
+    bool m_loginPending = false;
+};
+
+extern ChromeLoginHandle* g_pLoginHandle;
+
+}  // namespace quillon

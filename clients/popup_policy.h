@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/browser_client.h"
+
+namespace quillon {
+
+// Both browsers refuse every pop-up browser; a new tab, pop-up or window loads
+// its address into the requesting browser's main frame instead. Returns true
+// (no pop-up browser is created).
+bool ApplyPopupPolicy(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition);
+
+}  // namespace quillon

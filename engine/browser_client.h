@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/browser.h"
+
+#include <QString>
+#include <memory>
+
+namespace quillon {
+
+// How a page asked for a new window.
+enum class WindowOpenDisposition {
+    Unknown = 0,
+    SuppressOpen = 1,
+    CurrentTab = 2,
+    SingletonTab = 3,
+    NewForegroundTab = 4,
+    NewBackgroundTab = 5,
+    NewPopup = 6,
+    NewWindow = 7,
+    SaveToDisk = 8,
+    OffTheRecord = 9,
+    IgnoreAction = 10,
+};
+
+// The menu a right-click is about to show; emptied, no menu shows.
+class ContextMenuModel
+{
+public:
+    virtual ~ContextMenuModel() = default;
+    virtual void Clear() = 0;
+};
+
+// What a browser tells its client. Every callback runs on the UI thread; the
+// defaults are the engine's own behaviour.
+class BrowserClient
+{
+public:
+    virtual ~BrowserClient() = default;
+
+    // Returns true to create no pop-up browser.
+    virtual bool OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition)
+    {
+        (void)browser; (void)targetUrl; (void)disposition;
+        return false;
+    }
+    virtual void OnAfterCreated(const std::shared_ptr<Browser>& browser) { (void)browser; }
+    // Returns false to let the browser close.
+    virtual bool DoClose(Browser& browser) { (void)browser; return false; }
+    virtual void OnBeforeClose(Browser& browser) { (void)browser; }
+
+    virtual void OnBeforeContextMenu(Browser& browser, ContextMenuModel& model) { (void)browser; (void)model; }
+    // Returns true to cancel the navigation.
+    virtual bool OnBeforeBrowse(Browser& browser, Frame& frame, const QString& url)
+    {
+        (void)browser; (void)frame; (void)url;
+        return false;
+    }
+
+    virtual void OnLoadStart(Browser& browser, Frame& frame) { (void)browser; (void)frame; }
+    virtual void OnLoadEnd(Browser& browser, const std::shared_ptr<Frame>& frame, int httpStatusCode)
+    {
+        (void)browser; (void)frame; (void)httpStatusCode;
+    }
+    virtual void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
+                             const QString& failedUrl)
+    {
+        (void)browser; (void)frame; (void)errorCode; (void)errorText; (void)failedUrl;
+    }
+    virtual void OnAddressChange(Browser& browser, Frame& frame, const QString& url)
+    {
+        (void)browser; (void)frame; (void)url;
+    }
+
+    // A download the page started. Nothing is ever saved unless a client
+    // accepts it, and no client of ours does.
+    virtual void OnBeforeDownload(Browser& browser, const QString& suggestedName)
+    {
+        (void)browser; (void)suggestedName;
+    }
+};
+
+}  // namespace quillon

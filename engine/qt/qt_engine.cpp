@@ -1,0 +1,68 @@
+#include "engine/qt/qt_engine.h"
+
+#include "engine/qt/browser_page.h"
+
+#include <QApplication>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+namespace quillon {
+
+QtEngine::QtEngine(const QString& storagePath, QObject* parent)
+    : QObject(parent), m_profile(new QWebEngineProfile(QStringLiteral("Webkit"), this))
+{
+    m_profile->setPersistentStoragePath(storagePath);
+    m_profile->setCachePath(storagePath + QStringLiteral("/Cache"));
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &QtEngine::OnDownloadRequested);
+}
+
+QtEngine::~QtEngine()
+{
+    // Pages go before their profile, which then writes its cookie store.
+    for (const auto& browser : m_browsers)
+        browser->CloseBrowser(true);
+    m_browsers.clear();
+    delete m_profile;
+}
+
+void QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
+                             const QString& url, bool servesExtension)
+{
+    auto browser = std::make_shared<QtBrowser>(m_profile, parent, rect, std::move(client), m_reporter);
+    if (servesExtension)
+        browser->ServeExtension(m_extension, QUrl(url));
+    connect(browser.get(), &QtBrowser::closed, this, [this, raw = browser.get()] {
+        std::erase_if(m_browsers, [raw](const auto& b) { return b.get() == raw; });
+    }, Qt::QueuedConnection);
+    m_browsers.push_back(browser);
+    browser->Start(url);
+}
+
+void QtEngine::RegisterExtension(const QString& name, const QString& source, NativeHandler* handler)
+{
+    (void)name;  // one extension per engine; its name only identifies it to the caller
+    m_extension = {source, handler};
+}
+
+int QtEngine::RunMessageLoop()
+{
+    return QApplication::exec();
+}
+
+void QtEngine::QuitMessageLoop()
+{
+    QApplication::quit();
+}
+
+void QtEngine::OnDownloadRequested(QWebEngineDownloadRequest* download)
+{
+    for (const auto& browser : m_browsers) {
+        if (browser->Page() == download->page())
+            browser->OnDownload(download->suggestedFileName());
+    }
+    // Never accepted, so nothing is saved.
+    download->cancel();
+}
+
+}  // namespace quillon

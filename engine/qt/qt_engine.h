@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/engine.h"
+#include "engine/qt/frame_reporter.h"
+#include "engine/qt/qt_browser.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+namespace quillon {
+
+// The engine on Qt WebEngine: one disk profile, stored under `storagePath`,
+// shared by every browser.
+class QtEngine : public QObject, public Engine
+{
+    Q_OBJECT
+public:
+    explicit QtEngine(const QString& storagePath, QObject* parent = nullptr);
+    ~QtEngine() override;
+
+    void CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
+                       const QString& url, bool servesExtension) override;
+    void RegisterExtension(const QString& name, const QString& source, NativeHandler* handler) override;
+    int RunMessageLoop() override;
+    void QuitMessageLoop() override;
+
+    QWebEngineProfile* Profile() const { return m_profile; }
+
+private:
+    void OnDownloadRequested(QWebEngineDownloadRequest* download);
+
+    QWebEngineProfile* m_profile;
+    FrameReporter m_reporter;
+    QtBrowser::Extension m_extension;
+    std::vector<std::shared_ptr<QtBrowser>> m_browsers;
+};
+
+}  // namespace quillon

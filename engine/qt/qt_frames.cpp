@@ -1,0 +1,52 @@
+#include "engine/qt/qt_frames.h"
+
+#include "engine/qt/qt_browser.h"
+
+#include <QTimer>
+
+namespace quillon {
+
+QtMainFrame::QtMainFrame(QtBrowser* browser) : m_browser(browser) {}
+
+QString QtMainFrame::GetURL() const
+{
+    return m_browser ? m_browser->Url() : QString();
+}
+
+void QtMainFrame::LoadURL(const QString& url)
+{
+    if (m_browser)
+        m_browser->Navigate(url);
+}
+
+void QtMainFrame::LoadRequest(const Request& request)
+{
+    if (m_browser)
+        m_browser->NavigateWithRequest(request);
+}
+
+void QtMainFrame::LoadString(const QString& html, const QString& url)
+{
+    if (m_browser)
+        m_browser->ShowHtml(html, url);
+}
+
+void QtMainFrame::ExecuteJavaScript(const QString& code)
+{
+    if (m_browser)
+        m_browser->RunScript(code);
+}
+
+void QtMainFrame::GetSource(std::function<void(const QString&)> visitor)
+{
+    if (m_browser)
+        m_browser->RequestSource(std::move(visitor));
+}
+
+void QtSubFrame::GetSource(std::function<void(const QString&)> visitor)
+{
+    // Delivered later, as the engine delivers a main frame's source.
+    QTimer::singleShot(0, [visitor = std::move(visitor), source = m_source] { visitor(source); });
+}
+
+}  // namespace quillon

@@ -1,0 +1,94 @@
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kNotifyTimeoutMs = 2000;
+constexpr char kActivateMessage[] = "activate\n";
+
+QString RuntimeDirectory()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
+        return QString::fromLocal8Bit(runtime);
+    return QDir::tempPath() + QStringLiteral("/quillon-%1").arg(getuid());
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent), m_directory(RuntimeDirectory()), m_name(name)
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+QString SingleInstance::LockPath() const
+{
+    return m_directory + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+}
+
+QString SingleInstance::SocketPath() const
+{
+    return m_directory + QLatin1Char('/') + m_name + QStringLiteral(".socket");
+}
+
+bool SingleInstance::TryLock()
+{
+    QDir().mkpath(m_directory);
+    m_lockFd = ::open(QFile::encodeName(LockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0)
+        return true;
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    const bool held = errno == EWOULDBLOCK;
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    return !held;
+}
+
+void SingleInstance::NotifyRunningInstance() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(kNotifyTimeoutMs))
+        return;
+    socket.write(kActivateMessage);
+    socket.waitForBytesWritten(kNotifyTimeoutMs);
+    socket.disconnectFromServer();
+}
+
+void SingleInstance::Listen()
+{
+    // We hold the lock, so a socket file left behind is a dead instance's.
+    QLocalServer::removeServer(SocketPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains('\n'))
+                    emit activationRequested();
+                socket->disconnectFromServer();
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    m_server->listen(SocketPath());
+}
+
+}  // namespace quillon

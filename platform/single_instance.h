@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace quillon {
+
+// One running instance per user, named by `name`: a flock()ed lock file in the
+// user's runtime directory (the kernel drops it when the process dies) and a
+// local socket beside it on which a later start asks the running one to come
+// forward.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process now holds the lock, also when the lock file cannot
+    // be made at all (better a second instance than none).
+    bool TryLock();
+
+    // Second instance: asks the holder to come forward. Returns once the message
+    // is delivered or no holder listens.
+    void NotifyRunningInstance() const;
+
+    // First instance: starts listening for later starts.
+    void Listen();
+
+    QString LockPath() const;
+    QString SocketPath() const;
+
+signals:
+    void activationRequested();
+
+private:
+    QString m_directory;
+    QString m_name;
+    int m_lockFd = -1;
+    QLocalServer* m_server = nullptr;
+};
+
+}  // namespace quillon
