@@ -235,6 +235,13 @@ def echo(request):
     })
 
 
+# Each area of the marketplace registers its routes with @route (on this very
+# module, also when it runs as the main program).
+sys.modules.setdefault("marketplace", sys.modules[__name__])
+import login_routes  # noqa: E402,F401
+import fetch_routes  # noqa: E402,F401
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
