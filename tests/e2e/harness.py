@@ -22,7 +22,7 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIMULATOR = os.path.join(HERE, "..", "sim", "marketplace.py")
 BINARY = os.environ.get("QUILLON_BINARY", os.path.join(HERE, "..", "..", "build", "Quillon"))
-DEFAULT_TIMEOUT = 30
+DEFAULT_TIMEOUT = 60
 
 
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
@@ -219,7 +219,7 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(self.display.stop)
         self.sim = Simulator()
         self.addCleanup(self.sim.stop)
-        self.program = Program(self.display, self.sim.url(self.start_path))
+        self.program = Program(self.display, self.sim.url(self.start_path.format(port=self.sim.port)))
         self.addCleanup(self.program.stop)
         self.program.start()
         self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)

@@ -223,6 +223,12 @@ def control_command_result(request):
 
 # --- Marketplace --------------------------------------------------------------
 
+@route("/app-moved")
+def app_moved(request):
+    """The app's address redirects to where the app now lives (?to=)."""
+    request.send(302, "", headers=[("Location", request.arg("to"))])
+
+
 @route("/echo")
 def echo(request):
     """Returns what arrived: method, header lines, cookies and body."""

@@ -1,0 +1,94 @@
+"""Start-up and end of the whole program: one instance per user, the engine's
+profile, the start address, and ending when the main browser closes."""
+
+import os
+import subprocess
+import unittest
+
+from harness import Display, Program, ProgramTestCase, Simulator, wait_for
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+
+
+class CommandLineTest(unittest.TestCase):
+    def run_program(self, *args, env=None):
+        program = Program(None)
+        self.addCleanup(program.stop)
+        return subprocess.run([program.executable, *args], env=env or program.env, capture_output=True,
+                              text=True, timeout=60)
+
+    def test_version_and_help_answer_without_starting(self):
+        version = self.run_program("--version")
+        self.assertEqual((version.returncode, version.stdout), (0, "Quillon 1.0.0.1\n"))
+        usage = self.run_program("--help")
+        self.assertEqual(usage.returncode, 0)
+        self.assertIn("Usage: Quillon", usage.stdout)
+        self.assertIn("config.ini", usage.stdout)
+
+    def test_no_data_directory_is_a_clear_failure(self):
+        env = {k: v for k, v in Program(None).env.items() if k not in ("HOME", "XDG_DATA_HOME")}
+        result = self.run_program(env=env)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no data directory", result.stderr)
+
+
+class StartUpTest(ProgramTestCase):
+    def test_profile_lives_in_the_data_directory(self):
+        profile = os.path.join(self.program.env["XDG_DATA_HOME"], "Webkit")
+        self.assertTrue(self.program.output().startswith("缓存目录 " + profile))
+        wait_for(lambda: os.path.isdir(profile), what="the profile directory")
+
+    def test_main_window_is_centred_at_its_default_size(self):
+        window = wait_for(lambda: self.program.window_ids("Quillon"), what="the main window")[0]
+        geometry = self.display.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in geometry.splitlines())
+        self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), (935, 650))
+        self.assertEqual((int(values["X"]), int(values["Y"])),
+                         ((SCREEN_WIDTH - 935) // 2, (SCREEN_HEIGHT - 650) // 2))
+        self.assertEqual(self.program.window_ids("登录"), [], "the login window starts hidden")
+
+    def test_closing_the_main_browser_ends_the_program(self):
+        self.sim.run("setTimeout(function () { window.close(); }, 0)")
+        self.assertEqual(self.program.wait_exit(), 0)
+
+
+class NoConfigTest(unittest.TestCase):
+    def test_without_config_the_window_shows_an_empty_browser(self):
+        display = Display()
+        self.addCleanup(display.stop)
+        program = Program(display)
+        self.addCleanup(program.stop)
+        program.start()
+        window = wait_for(lambda: program.window_ids("Quillon"), what="the main window")[0]
+        geometry = display.xdotool("getwindowgeometry", "--shell", window)
+        self.assertIn("WIDTH=935\nHEIGHT=650", geometry)
+        self.assertIsNone(program.process.poll())
+
+
+class RedirectedStartTest(ProgramTestCase):
+    # The start address moves the app to another origin with its first load.
+    start_path = "/app-moved?to=http://localhost:{port}/app/"
+
+    def test_the_app_keeps_its_functions_where_its_address_redirects(self):
+        self.assertEqual(self.sim.value("location.origin"), "http://localhost:%d" % self.sim.port)
+        self.assertEqual(self.sim.value("cef.test.WindowShow()"), 1)
+
+
+class SingleInstanceTest(ProgramTestCase):
+    window_manager = True
+
+    def test_second_start_restores_the_first_window_and_ends(self):
+        window = wait_for(lambda: self.program.window_ids("Quillon"), what="the main window")[0]
+        self.display.xdotool("windowminimize", window)
+        wait_for(lambda: self.sim.value("cef.test.WindowShow()") == 0, what="the window to be minimised")
+
+        second = subprocess.run([self.program.executable], env=self.program.env, capture_output=True,
+                                timeout=60)
+        self.assertEqual(second.returncode, 0)
+        self.assertNotIn(b"OnAfterCreated", second.stdout, "the second start runs no browser")
+        wait_for(lambda: self.sim.value("cef.test.WindowShow()") == 1, what="the window to be restored")
+        self.assertEqual(len(self.program.window_ids("Quillon")), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

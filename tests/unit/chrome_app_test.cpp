@@ -1,0 +1,68 @@
+#include "app/chrome_app.h"
+#include "bridge/client_v8_extension_handler.h"
+#include "clients/chrome_back_handle.h"
+#include "clients/chrome_login_handle.h"
+#include "engine/fake/fake_engine.h"
+#include "windows/cdlg_login.h"
+#include "windows/cvelmora_dlg.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(ChromeAppTest, AddsTheMediaSwitchesInOrder)
+{
+    QStringList commandLine{QStringLiteral("Quillon"), QStringLiteral("--user-switch")};
+    ChromeApp().OnBeforeCommandLineProcessing(commandLine);
+    EXPECT_EQ(commandLine,
+              (QStringList{QStringLiteral("Quillon"), QStringLiteral("--user-switch"),
+                           QStringLiteral("--enable-decoder=rv10,rv20,rv30,rv40,cook,h263,h263i,mpeg4,msmpeg4v1,"
+                                          "msmpeg4v2,msmpeg4v3,amrnb,amrwb,ac3,flv"),
+                           QStringLiteral("--enable-demuxer=rm,mpegvideo,avi,avisynth,h263,aac,amr,ac3,flv,mpegts,"
+                                          "mpegtsraw"),
+                           QStringLiteral("--enable-parser=mpegvideo,rv30,rv40,h263,mpeg4video,ac3")}));
+}
+
+TEST(ChromeAppTest, ExtensionSourceIsTheOneLineThePageExpects)
+{
+    const std::string source = ClientV8ExtensionHandler::kExtensionSource;
+    EXPECT_EQ(source.size(), 763u);
+    EXPECT_EQ(source.find('\n'), std::string::npos);
+    EXPECT_EQ(std::string(ClientV8ExtensionHandler::kExtensionName), "v8/test");
+}
+
+TEST(ChromeAppTest, CreatesTheMainThenTheLoginBrowserBelowTheTitleStrip)
+{
+    FakeEngine engine;
+    {
+        ChromeApp app;
+        app.OnContextInitialized(engine);
+        ASSERT_EQ(engine.browsers.size(), 2u);
+
+        const auto& main = engine.browsers[0];
+        EXPECT_EQ(main.parent, app.m_pMainDlg);
+        EXPECT_EQ(main.rect, QRect(0, 28, 935, 622));
+        EXPECT_TRUE(main.servesExtension);
+        EXPECT_EQ(g_pBackHandle, main.client.get());
+        EXPECT_TRUE(app.m_pMainDlg->isVisible());
+        EXPECT_EQ(app.m_pMainDlg->size(), QSize(935, 650));
+
+        const auto& login = engine.browsers[1];
+        EXPECT_EQ(login.parent, app.m_pLoginDlg);
+        EXPECT_EQ(login.rect, QRect(0, 28, 935, 622));
+        EXPECT_EQ(login.url, QString());
+        EXPECT_FALSE(login.servesExtension);
+        EXPECT_EQ(g_pLoginHandle, login.client.get());
+        EXPECT_FALSE(app.m_pLoginDlg->isVisible());
+
+        EXPECT_EQ(engine.extensionName, QStringLiteral("v8/test"));
+        EXPECT_NE(engine.extensionHandler, nullptr);
+    }
+    engine.browsers.clear();
+    EXPECT_EQ(g_pBackHandle, nullptr);
+    EXPECT_EQ(g_pLoginHandle, nullptr);
+}
+
+}  // namespace
+}  // namespace quillon
