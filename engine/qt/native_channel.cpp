@@ -17,20 +17,23 @@ constexpr char kChannelScript[] = R"JS((function () {
   var origin = location.protocol === 'file:' ? 'file://' : location.origin;
   if (trusted.indexOf(origin) < 0) return;
   var ask = window.prompt.bind(window);
-  var stringify = JSON.stringify, parse = JSON.parse, same = Object.is;
+  var parse = JSON.parse, same = Object.is;
+  // Each item is a type letter, the length of its text, a colon and the text,
+  // so that a long string crosses without any escaping.
+  function item(tag, text) { return tag + text.length + ':' + text; }
   function typed(v) {
     switch (typeof v) {
-      case 'string': return ['s', v];
-      case 'number': return ((v | 0) === v && !same(v, -0)) ? ['i', v] : ['d', isFinite(v) ? v : 0];
-      case 'boolean': return ['b', v];
-      case 'undefined': return ['u'];
-      default: return v === null ? ['n'] : ['o'];
+      case 'string': return item('s', v);
+      case 'number': return item(((v | 0) === v && !same(v, -0)) ? 'i' : 'd', String(v));
+      case 'boolean': return item('b', v ? '1' : '0');
+      case 'undefined': return item('u', '');
+      default: return item(v === null ? 'n' : 'o', '');
     }
   }
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
-    var list = new Array(args.length);
-    for (var i = 0; i < args.length; ++i) list[i] = typed(args[i]);
-    var reply = ask(%2, stringify([name, list]));
+    var call = item('f', name);
+    for (var i = 0; i < args.length; ++i) call += typed(args[i]);
+    var reply = ask(%2, call);
     if (reply === null) return undefined;
     return parse(reply)[1];
   }});
@@ -40,23 +43,36 @@ if (typeof __quillonNative === 'function') {
 }
 )JS";
 
-ScriptValue DecodeValue(const QJsonArray& typed)
+// Reads one "<tag><length>:<text>" item at `pos`, advancing it.
+bool ReadItem(QStringView payload, qsizetype& pos, QChar& tag, QStringView& text)
 {
-    const QString tag = typed.at(0).toString();
-    const QJsonValue value = typed.at(1);
-    if (tag == QLatin1String("s"))
-        return ScriptValue::CreateString(value.toString());
-    if (tag == QLatin1String("i"))
-        return ScriptValue::CreateInt(value.toInt());
-    if (tag == QLatin1String("d"))
-        return ScriptValue::CreateDouble(value.toDouble());
-    if (tag == QLatin1String("b"))
-        return ScriptValue::CreateBool(value.toBool());
-    if (tag == QLatin1String("n"))
-        return ScriptValue::CreateNull();
-    if (tag == QLatin1String("o"))
-        return ScriptValue::CreateObject();
-    return ScriptValue::CreateUndefined();
+    if (pos >= payload.size())
+        return false;
+    tag = payload[pos++];
+    const qsizetype colon = payload.indexOf(QLatin1Char(':'), pos);
+    if (colon < 0)
+        return false;
+    bool ok = false;
+    const qsizetype length = payload.sliced(pos, colon - pos).toLongLong(&ok);
+    if (!ok || length < 0 || length > payload.size() - colon - 1)
+        return false;
+    text = payload.sliced(colon + 1, length);
+    pos = colon + 1 + length;
+    return true;
+}
+
+bool DecodeValue(QChar tag, QStringView text, ScriptValue& value)
+{
+    switch (tag.unicode()) {
+    case 's': value = ScriptValue::CreateString(text.toString()); return true;
+    case 'i': value = ScriptValue::CreateInt(text.toInt()); return true;
+    case 'd': value = ScriptValue::CreateDouble(text.toDouble()); return true;
+    case 'b': value = ScriptValue::CreateBool(text == QLatin1String("1")); return true;
+    case 'n': value = ScriptValue::CreateNull(); return true;
+    case 'u': value = ScriptValue::CreateUndefined(); return true;
+    case 'o': value = ScriptValue::CreateObject(); return true;
+    }
+    return false;
 }
 
 QJsonArray EncodeValue(const ScriptValue& value)
@@ -93,19 +109,18 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
 
 bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    qsizetype pos = 0;
+    QChar tag;
+    QStringView text;
+    if (!ReadItem(payload, pos, tag, text) || tag != QLatin1Char('f'))
         return false;
-    const QJsonArray call = document.array();
-    if (call.size() != 2 || !call.at(0).isString() || !call.at(1).isArray())
-        return false;
-    name = call.at(0).toString();
+    name = text.toString();
     arguments.clear();
-    for (const QJsonValue typed : call.at(1).toArray()) {
-        if (!typed.isArray() || typed.toArray().isEmpty())
+    while (pos < payload.size()) {
+        ScriptValue value;
+        if (!ReadItem(payload, pos, tag, text) || !DecodeValue(tag, text, value))
             return false;
-        arguments.push_back(DecodeValue(typed.toArray()));
+        arguments.push_back(std::move(value));
     }
     return true;
 }

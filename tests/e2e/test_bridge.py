@@ -34,7 +34,7 @@ class BridgeTest(ProgramTestCase):
         self.sim.run("setTimeout(function () { location.href = %r; }, 0)" % other)
         self.assertEqual(self.sim.value("typeof cef", channel="other", timeout=60), "undefined")
         # Even the channel's own message is refused from there.
-        reply = self.sim.run("prompt('quillon:native', JSON.stringify(['WindowShow', []]))", channel="other")
+        reply = self.sim.run("prompt('quillon:native', 'f10:WindowShow')", channel="other")
         self.assertIsNone(reply["value"])
         self.assertNotIn("ClientV8ExtensionHandler", self.program.output())
 
@@ -44,7 +44,7 @@ class BridgeTest(ProgramTestCase):
             var f = document.createElement('iframe');
             window.addEventListener('message', function (e) { resolve(JSON.stringify(e.data)); });
             f.onload = function () {
-              f.contentWindow.postMessage("[typeof cef, prompt('quillon:native', JSON.stringify(['WindowShow', []]))]", '*');
+              f.contentWindow.postMessage("[typeof cef, prompt('quillon:native', 'f10:WindowShow')]", '*');
             };
             f.src = %r;
             document.body.appendChild(f);

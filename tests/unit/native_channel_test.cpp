@@ -10,8 +10,7 @@ TEST(NativeChannelTest, DecodesEveryArgumentType)
     QString name;
     ScriptValueList arguments;
     ASSERT_TRUE(NativeChannel::DecodeCall(
-        QStringLiteral(R"(["Login",[["i",800],["d",1.5],["s","登录"],["b",true],["n"],["u"],["o"]]])"), name,
-        arguments));
+        QStringLiteral("f5:Logini3:800d3:1.5s2:登录b1:1n0:u0:o0:"), name, arguments));
     EXPECT_EQ(name, QStringLiteral("Login"));
     const ScriptValueList expected = {ScriptValue::CreateInt(800),        ScriptValue::CreateDouble(1.5),
                                       ScriptValue::CreateString(QStringLiteral("登录")), ScriptValue::CreateBool(true),
@@ -24,8 +23,21 @@ TEST(NativeChannelTest, RefusesMalformedCalls)
 {
     QString name;
     ScriptValueList arguments;
-    for (const char* payload : {"", "{}", "[\"x\"]", "[1,[]]", "[\"x\",[1]]", "[\"x\",[[]]]", "not json"})
+    for (const char* payload : {"", "s1:x", "f1:", "f9:Login", "f5:Loginq0:", "f5:Logins", "f5:Logins-1:",
+                                "f5:Logins4:abc", "f5:Loginsx:abc"})
         EXPECT_FALSE(NativeChannel::DecodeCall(QString::fromLatin1(payload), name, arguments)) << payload;
+}
+
+TEST(NativeChannelTest, StringsKeepEveryCharacter)
+{
+    QString name;
+    ScriptValueList arguments;
+    const QString text = QStringLiteral("a:b\u0000c'\"\\5:") + QString(70000, QLatin1Char('x'));
+    const QString payload = QStringLiteral("f6:SetUrls%1:").arg(text.size()) + text + QStringLiteral("s0:");
+    ASSERT_TRUE(NativeChannel::DecodeCall(payload, name, arguments));
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0].GetStringValue(), text);
+    EXPECT_EQ(arguments[1], ScriptValue::CreateString(QString()));
 }
 
 TEST(NativeChannelTest, OnlyAHandledCallWithAValueAnswersThePrompt)
