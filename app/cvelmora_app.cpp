@@ -69,9 +69,10 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
         return 0;
 
     m_chromeApp = std::make_unique<ChromeApp>();
-    QStringList commandLine;
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        commandLine << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList commandLine = QtEngine::EngineCommandLine(arguments);
     m_chromeApp->OnBeforeCommandLineProcessing(commandLine);
     std::vector<QByteArray> storage;
     std::vector<char*> engineArgv;

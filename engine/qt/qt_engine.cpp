@@ -45,6 +45,18 @@ void QtEngine::RegisterExtension(const QString& name, const QString& source, Nat
     m_extension = {source, handler};
 }
 
+QStringList QtEngine::EngineCommandLine(const QStringList& arguments)
+{
+    static const QString separator = QStringLiteral("--webEngineArgs");
+    if (arguments.contains(separator))
+        return arguments;
+    QStringList program;
+    QStringList switches;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        (i > 0 && arguments[i].startsWith(QLatin1String("--")) ? switches : program) << arguments[i];
+    return program << separator << switches;
+}
+
 int QtEngine::RunMessageLoop()
 {
     return QApplication::exec();

@@ -30,6 +30,11 @@ public:
 
     QWebEngineProfile* Profile() const { return m_profile; }
 
+    // The engine reads only the switches after "--webEngineArgs": moves every
+    // "--" switch of the program's arguments there, so that switches appended
+    // to the result reach the engine too.
+    static QStringList EngineCommandLine(const QStringList& arguments);
+
 private:
     void OnDownloadRequested(QWebEngineDownloadRequest* download);
 

@@ -2,12 +2,19 @@
 profile, the start address, and ending when the main browser closes."""
 
 import os
+import socket
 import subprocess
 import unittest
 
 from harness import Display, Program, ProgramTestCase, Simulator, wait_for
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 class CommandLineTest(unittest.TestCase):
@@ -50,6 +57,18 @@ class StartUpTest(ProgramTestCase):
     def test_closing_the_main_browser_ends_the_program(self):
         self.sim.run("setTimeout(function () { window.close(); }, 0)")
         self.assertEqual(self.program.wait_exit(), 0)
+
+
+class EngineSwitchTest(ProgramTestCase):
+    def test_switches_on_the_command_line_reach_the_engine(self):
+        port = free_port()
+        self.program.stop()
+        self.program = Program(self.display, self.sim.url("/app/"), home=self.program.home,
+                               extra_args=["--remote-debugging-port=%d" % port])
+        self.addCleanup(self.program.stop)
+        self.program.start()
+        self.assertEqual(self.sim.value("cef.test.WindowShow()"), 1)
+        wait_for(lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0, what="the engine's debugging port")
 
 
 class NoConfigTest(unittest.TestCase):
