@@ -38,6 +38,12 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("no data directory", result.stderr)
 
+    def test_an_engine_that_cannot_start_is_a_clear_failure(self):
+        env = dict(Program(None).env, QTWEBENGINEPROCESS_PATH="/nonexistent/QtWebEngineProcess")
+        result = self.run_program(env=env)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("could not find it", result.stderr)
+
 
 class StartUpTest(ProgramTestCase):
     def test_profile_lives_in_the_data_directory(self):
