@@ -141,15 +141,25 @@ bool ClientV8ExtensionHandler::WindowShow(std::optional<ScriptValue>& retval)
 
 void ClientV8ExtensionHandler::LoginEnd(const std::shared_ptr<Frame>& frame)
 {
-    auto visit = [](const QString& source) {
-        const QByteArray utf8 = source.toUtf8();
-        const std::size_t length = strnlen(utf8.constData(), std::size_t(utf8.size()));
-        const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(utf8.constData()), length);
-        PageResults::Send(PageResults::MainFrame(), LoginResultCall(payload));
+    // Sends the page a frame's source: its UTF-8 form up to the first zero
+    // character, Base64-encoded, as "OnLoginResult('%s')".
+    class MyVisitor
+    {
+    public:
+        static void Visit(const QString& source)
+        {
+            const QByteArray utf8 = source.toUtf8();
+            const std::size_t length = strnlen(utf8.constData(), std::size_t(utf8.size()));
+            const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(utf8.constData()), length);
+            PageResults::Send(PageResults::MainFrame(), LoginResultCall(payload));
+        }
     };
-    frame->GetSource(visit);
+
+    if (!frame)
+        return;
+    frame->GetSource(&MyVisitor::Visit);
     Trace("地址::%s", frame->GetURL().toUtf8().constData());
-    visit(QString());
+    MyVisitor::Visit(QString());
 }
 
 }  // namespace quillon

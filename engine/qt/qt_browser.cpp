@@ -6,6 +6,7 @@
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
 #include "engine/qt/qt_frames.h"
+#include "engine/qt/request_header_interceptor.h"
 
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -57,6 +58,8 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
       m_reporter(reporter)
 {
     m_page = new BrowserPage(profile, this, m_view);
+    m_headerInterceptor = new RequestHeaderInterceptor(m_page);
+    if (!qEnvironmentVariableIsSet("QUILLON_NO_INTERCEPTOR")) m_page->setUrlRequestInterceptor(m_headerInterceptor);
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(
         MakeScript(QStringLiteral("quillon-frames"), reporter.Script(), QWebEngineScript::ApplicationWorld));
@@ -139,7 +142,11 @@ void QtBrowser::FinishClose()
 
 QString QtBrowser::Url() const
 {
-    return m_view ? m_page->url().toString() : QString();
+    if (!m_view)
+        return {};
+    // The page takes a new address only once the load commits; the frame's
+    // address is the one it is loading from the load's start.
+    return m_loadingUrl.isEmpty() ? m_page->url().toString() : m_loadingUrl;
 }
 
 void QtBrowser::Navigate(const QString& url)
@@ -148,6 +155,9 @@ void QtBrowser::Navigate(const QString& url)
         return;
     const QUrl target(url);
     if (target.toString() == kBlank) {
+        // The engine asks nobody before it shows about:blank.
+        if (!AcceptNavigation(target, false, true))
+            return;
         m_loadingBlank = true;
         m_waitingLoads.clear();
         m_page->load(target);
@@ -163,10 +173,12 @@ void QtBrowser::NavigateWithRequest(const Request& request)
     QWebEngineHttpRequest httpRequest(QUrl(request.url),
                                       request.method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
                                                                               : QWebEngineHttpRequest::Get);
-    for (const auto& [name, value] : request.headers)
-        httpRequest.setHeader(name.toUtf8(), value.toUtf8());
     httpRequest.setPostData(request.postData);
-    RunWhenBlankLoaded([this, httpRequest] { m_page->load(httpRequest); });
+    // The header lines go on the navigation's own request (the engine drops some given here).
+    RunWhenBlankLoaded([this, httpRequest, request] {
+        m_headerInterceptor->Expect(request);
+        m_page->load(httpRequest);
+    });
 }
 
 void QtBrowser::RunWhenBlankLoaded(std::function<void()> load)
@@ -179,8 +191,10 @@ void QtBrowser::RunWhenBlankLoaded(std::function<void()> load)
 
 void QtBrowser::ShowHtml(const QString& html, const QString& url)
 {
-    if (m_view)
-        m_page->setHtml(html, QUrl(url));
+    if (!m_view)
+        return;
+    m_htmlUrl = url;
+    m_page->setHtml(html, QUrl(url));
 }
 
 void QtBrowser::RunScript(const QString& code)
@@ -299,6 +313,12 @@ void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             }, Qt::QueuedConnection);
         }
     }
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        m_loadingUrl.clear();
+    else if (info.url().scheme() == QLatin1String("data") && !m_htmlUrl.isEmpty())
+        m_loadingUrl = std::exchange(m_htmlUrl, {});  // HTML text travels as a data: address
+    else
+        m_loadingUrl = info.url().toString();
     if (!m_client)
         return;
     switch (info.status()) {
@@ -313,7 +333,8 @@ void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)
                               info.url().toString());
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpErrorDomain)
+        // An error status still shows the body the server sent: the load has ended.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
             m_client->OnLoadEnd(*this, m_mainFrame, info.errorCode());
         else
             m_client->OnLoadError(*this, *m_mainFrame, info.errorCode(), info.errorString(), info.url().toString());

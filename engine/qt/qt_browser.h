@@ -22,6 +22,7 @@ class BrowserPage;
 class BrowserView;
 class FrameReporter;
 class QtMainFrame;
+class RequestHeaderInterceptor;
 
 // A windowed browser on Qt WebEngine: a view with its page, which maps the
 // engine's signals onto its client's callbacks.
@@ -79,6 +80,7 @@ private:
 
     QPointer<BrowserView> m_view;
     BrowserPage* m_page = nullptr;
+    RequestHeaderInterceptor* m_headerInterceptor = nullptr;
     std::shared_ptr<BrowserClient> m_client;
     std::shared_ptr<QtMainFrame> m_mainFrame;
     const FrameReporter& m_reporter;
@@ -91,6 +93,11 @@ private:
     // about:blank always ends before the next address starts.
     bool m_loadingBlank = false;
     std::deque<std::function<void()>> m_waitingLoads;
+
+    // The main frame's address while a load runs, and the address that the
+    // next page shown from HTML text goes under.
+    QString m_loadingUrl;
+    QString m_htmlUrl;
 
     int m_promptDepth = 0;
     bool m_closing = false;

@@ -1,0 +1,68 @@
+#include "clients/chrome_back_handle.h"
+#include "clients/chrome_login_handle.h"
+#include "engine/fake/fake_engine.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+const char kStart[] = "str   =   OnBeforePopup START\n ";
+const char kEnd[] = "str   =   OnBeforePopup END\n ";
+
+// Both clients refuse every pop-up; a new tab, pop-up or window (4 to 7) is
+// loaded into the requesting browser's main frame, anything else is dropped.
+class PopupPolicyTest : public testing::TestWithParam<bool>
+{
+protected:
+    PopupPolicyTest()
+    {
+        if (GetParam())
+            m_client = std::make_shared<ChromeLoginHandle>();
+        else
+            m_client = std::make_shared<ChromeBackHandle>(m_engine);
+        m_engine.CreateBrowser(nullptr, {}, m_client, QString(), false);
+    }
+
+    FakeEngine m_engine;
+    std::shared_ptr<BrowserClient> m_client;
+};
+
+TEST_P(PopupPolicyTest, EveryDisposition)
+{
+    const QString target = QStringLiteral("http://127.0.0.1/popups/target?n=1");
+    for (int d = 0; d <= 10; ++d) {
+        // The browser that asks, not necessarily the one the client stored.
+        FakeBrowser requester;
+        testing::internal::CaptureStdout();
+        const bool refused = m_client->OnBeforePopup(requester, target, WindowOpenDisposition(d));
+        const std::string trace = testing::internal::GetCapturedStdout();
+
+        EXPECT_TRUE(refused) << "disposition " << d;
+        const bool loadsInPlace = d >= 4 && d <= 7;
+        EXPECT_EQ(trace, loadsInPlace ? std::string(kStart) : std::string(kStart) + kEnd) << "disposition " << d;
+        EXPECT_EQ(requester.mainFrame->loadedUrls,
+                  loadsInPlace ? std::vector<QString>{target} : std::vector<QString>{})
+            << "disposition " << d;
+        EXPECT_TRUE(m_engine.browsers[0].browser->mainFrame->loadedUrls.empty());
+    }
+    EXPECT_EQ(m_engine.browsers.size(), 1u);
+}
+
+TEST_P(PopupPolicyTest, BrowserWithoutMainFrameLoadsNothing)
+{
+    FakeBrowser closing;
+    closing.hasMainFrame = false;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_client->OnBeforePopup(closing, QStringLiteral("http://a/"), WindowOpenDisposition::NewPopup));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), kStart);
+    EXPECT_TRUE(closing.mainFrame->loadedUrls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothClients, PopupPolicyTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ChromeLoginHandle" : "ChromeBackHandle";
+                         });
+
+}  // namespace
+}  // namespace quillon
