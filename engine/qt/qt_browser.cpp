@@ -6,7 +6,6 @@
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
 #include "engine/qt/qt_frames.h"
-#include "engine/qt/request_header_interceptor.h"
 
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -58,8 +57,6 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
       m_reporter(reporter)
 {
     m_page = new BrowserPage(profile, this, m_view);
-    m_headerInterceptor = new RequestHeaderInterceptor(m_page);
-    if (!qEnvironmentVariableIsSet("QUILLON_NO_INTERCEPTOR")) m_page->setUrlRequestInterceptor(m_headerInterceptor);
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(
         MakeScript(QStringLiteral("quillon-frames"), reporter.Script(), QWebEngineScript::ApplicationWorld));
@@ -173,12 +170,10 @@ void QtBrowser::NavigateWithRequest(const Request& request)
     QWebEngineHttpRequest httpRequest(QUrl(request.url),
                                       request.method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
                                                                               : QWebEngineHttpRequest::Get);
+    for (const auto& [name, value] : request.headers)
+        httpRequest.setHeader(name.toUtf8(), value.toUtf8());
     httpRequest.setPostData(request.postData);
-    // The header lines go on the navigation's own request (the engine drops some given here).
-    RunWhenBlankLoaded([this, httpRequest, request] {
-        m_headerInterceptor->Expect(request);
-        m_page->load(httpRequest);
-    });
+    RunWhenBlankLoaded([this, httpRequest] { m_page->load(httpRequest); });
 }
 
 void QtBrowser::RunWhenBlankLoaded(std::function<void()> load)

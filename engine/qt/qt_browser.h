@@ -22,7 +22,6 @@ class BrowserPage;
 class BrowserView;
 class FrameReporter;
 class QtMainFrame;
-class RequestHeaderInterceptor;
 
 // A windowed browser on Qt WebEngine: a view with its page, which maps the
 // engine's signals onto its client's callbacks.
@@ -80,7 +79,6 @@ private:
 
     QPointer<BrowserView> m_view;
     BrowserPage* m_page = nullptr;
-    RequestHeaderInterceptor* m_headerInterceptor = nullptr;
     std::shared_ptr<BrowserClient> m_client;
     std::shared_ptr<QtMainFrame> m_mainFrame;
     const FrameReporter& m_reporter;
