@@ -31,6 +31,7 @@ class LoginTestCase(ProgramTestCase):
 
     def assert_shown_centred(self, size):
         window = wait_for(self.login_window, what="the login window")
+        wait_for(lambda: self.display.xdotool("getactivewindow") == window, what="the login window to be active")
         x, y, width, height = window_geometry(self.display, window)
         self.assertEqual((width, height), size)
         screen_width, screen_height = screen_size(self.display)
@@ -86,6 +87,13 @@ class SignInTest(LoginTestCase):
         self.assertEqual(from_login[0]["cookies"], done[0]["cookies"])
         wait_login_results(self.sim, 10)
         self.assertIsNotNone(self.login_window())
+
+    def test_address_and_mark_keep_their_chinese_characters(self):
+        self.login(600, 400, "location.origin + '/login/done?state=登录成功'", "成功")
+        path = "/login/done?state=" + urllib.parse.quote("登录成功")
+        wait_for(lambda: [r for r in self.sim.log() if r["path"] == path], what="the address as written")
+        wait_login_results(self.sim, 4)
+        self.wait_hidden()
 
     def test_empty_mark_is_in_every_address(self):
         self.login(700, 500, "location.origin + '/login'", "")
