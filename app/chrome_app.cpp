@@ -27,13 +27,6 @@ constexpr Switch kMediaSwitches[] = {
     {"enable-parser", "mpegvideo,rv30,rv40,h263,mpeg4video,ac3"},
 };
 
-// The browser's place in its window: everything below the title strip.
-QRect BrowserArea(const QWidget& window)
-{
-    const QRect client = window.rect();
-    return {client.left(), client.top() + kTitleBarHeight, client.width(), client.height() - kTitleBarHeight};
-}
-
 }  // namespace
 
 ChromeApp::ChromeApp() = default;
@@ -67,13 +60,13 @@ void ChromeApp::OnContextInitialized(Engine& engine)
     OnWebKitInitialized(engine);
 
     const std::string startUrl = ReadStartUrl();
-    engine.CreateBrowser(m_pMainDlg, BrowserArea(*m_pMainDlg), std::make_shared<ChromeBackHandle>(engine),
+    engine.CreateBrowser(m_pMainDlg, BrowserArea(m_pMainDlg->rect()), std::make_shared<ChromeBackHandle>(engine),
                          QString::fromUtf8(startUrl.data(), qsizetype(startUrl.size())), true);
 
     auto loginHandle = std::make_shared<ChromeLoginHandle>();
     QObject::connect(loginHandle.get(), &ChromeLoginHandle::doneMarkFound, m_pLoginDlg, &QWidget::hide);
     QObject::connect(loginHandle.get(), &ChromeLoginHandle::loadEnded, &ClientV8ExtensionHandler::LoginEnd);
-    engine.CreateBrowser(m_pLoginDlg, BrowserArea(*m_pLoginDlg), loginHandle, QString(), false);
+    engine.CreateBrowser(m_pLoginDlg, BrowserArea(m_pLoginDlg->rect()), loginHandle, QString(), false);
 }
 
 void ChromeApp::OnWebKitInitialized(Engine& engine)

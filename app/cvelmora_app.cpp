@@ -6,6 +6,8 @@
 #include "platform/single_instance.h"
 #include "platform/trace.h"
 #include "windows/layout.h"
+#include "windows/resource.h"
+#include "windows/resource_loader.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -88,6 +90,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
+    QApplication::setWindowIcon(LoadIconResource(IDI_APP));
 
     SingleInstance instance(QStringLiteral("Torvik"));
     if (!instance.TryLock()) {

@@ -1,11 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "windows/bitmap_button.h"
+#include "windows/icon_button.h"
+#include "windows/title_strip_window.h"
+
+#include <QIcon>
 
 namespace quillon {
 
-// The main window: holds the main browser below its title strip.
-class CVelmoraDlg : public QWidget
+// The main window: frameless, with its own title strip carrying the minimise,
+// enlarge or restore, and close buttons, and the main browser below it. It
+// carries the mark by which a later start finds the running instance.
+class CVelmoraDlg : public TitleStripWindow
 {
     Q_OBJECT
 public:
@@ -13,10 +19,28 @@ public:
 
     // Asks both browsers to close and ends the program.
     void OnClose();
+    // Toggles between the enlarged state, the screen's work area from (0, 0),
+    // and the normal one, the default size centred.
+    void ChangeBtn();
+
+    QIcon m_hIcon;
+    int m_bMaximized = 0;
+    IconButton m_btnClose;
+    BitmapButton m_btnMax;
+    BitmapButton m_btnMin;
+    BitmapButton m_btnRestore;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnSize(int cx);
+    // The window menu standing in for the system menu, with the About entry.
+    void ShowWindowMenu(const QPoint& globalPos);
+    void RunAboutBox();
 };
 
 }  // namespace quillon

@@ -1,0 +1,123 @@
+#include "clients/chrome_login_handle.h"
+#include "engine/fake/fake_engine.h"
+#include "windows/cdlg_login.h"
+#include "windows/layout.h"
+#include "windows/resource.h"
+#include "windows/resource_loader.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+// The login window, shown offscreen as the page's Login shows it, with the
+// login browser on the fake engine.
+class LoginWindowTest : public testing::Test
+{
+protected:
+    LoginWindowTest()
+    {
+        m_dlg.resize(kDefaultWindowWidth, kDefaultWindowHeight);
+        m_engine.CreateBrowser(&m_dlg, BrowserArea(m_dlg.rect()), std::make_shared<ChromeLoginHandle>(), QString(),
+                               false);
+        m_dlg.resize(800, 600);
+        m_dlg.show();
+        m_dlg.activateWindow();
+    }
+
+    FakeBrowser& Browser() { return *m_engine.browsers[0].browser; }
+
+    // Nothing was asked of the login browser.
+    bool BrowserUntouched()
+    {
+        return Browser().closeRequests.empty() && Browser().mainFrame->loadedUrls.empty()
+            && Browser().mainFrame->loadedStrings.empty() && Browser().mainFrame->loadedRequests.empty();
+    }
+
+    FakeEngine m_engine;
+    CDlgLogin m_dlg;
+};
+
+TEST_F(LoginWindowTest, HasTheStripButtonHiddenTitleAndBrowserBelow)
+{
+    EXPECT_TRUE(m_dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(m_dlg.windowTitle(), QStringLiteral("登录"));
+    EXPECT_EQ(m_dlg.m_btnClose.geometry(), QRect(757, 0, 43, 22));
+    EXPECT_EQ(m_dlg.m_staticTitle.geometry(), QRect(0, 0, 100, 22));
+    EXPECT_EQ(m_dlg.m_staticTitle.text(), QStringLiteral("登录"));
+    EXPECT_FALSE(m_dlg.m_staticTitle.isVisible());
+    EXPECT_EQ(Browser().window->geometry(), QRect(0, 28, 800, 572));
+    // It is no main window: a later start must not pick it.
+    EXPECT_FALSE(m_dlg.property("qandor").isValid());
+
+    m_dlg.resize(935, 650);
+    EXPECT_EQ(m_dlg.m_btnClose.geometry(), QRect(892, 0, 43, 22));
+    EXPECT_EQ(Browser().window->geometry(), QRect(0, 28, 935, 622));
+}
+
+TEST_F(LoginWindowTest, ResizesSilently)
+{
+    testing::internal::CaptureStdout();
+    m_dlg.resize(700, 500);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(LoginWindowTest, CloseButtonShowsTheCloseIcons)
+{
+    const auto image = [](QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto icon = [](int id) {
+        return LoadIconResource(id).pixmap(QSize(43, 22)).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(image(m_dlg.m_btnClose), icon(IDI_CLOSE));
+    m_dlg.m_btnClose.setDown(true);
+    EXPECT_EQ(image(m_dlg.m_btnClose), icon(IDI_CLOSE_HOT));
+}
+
+TEST_F(LoginWindowTest, EscapeAndEnterLeaveItOpen)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dlg));
+    for (QWidget* target : {static_cast<QWidget*>(&m_dlg), static_cast<QWidget*>(&m_dlg.m_btnClose)}) {
+        target->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(m_dlg.isVisible()) << key;
+        }
+    }
+    EXPECT_TRUE(BrowserUntouched());
+}
+
+TEST_F(LoginWindowTest, CloseButtonHidesAndKeepsTheBrowser)
+{
+    QTest::mouseClick(&m_dlg.m_btnClose, Qt::LeftButton);
+    EXPECT_FALSE(m_dlg.isVisible());
+    EXPECT_TRUE(BrowserUntouched());
+    m_dlg.show();
+    EXPECT_EQ(Browser().window->geometry(), QRect(0, 28, 800, 572));
+}
+
+TEST_F(LoginWindowTest, CloseRequestHidesAndKeepsTheBrowser)
+{
+    m_dlg.close();
+    EXPECT_FALSE(m_dlg.isVisible());
+    EXPECT_TRUE(BrowserUntouched());
+    EXPECT_NE(g_pLoginHandle, nullptr);
+    EXPECT_FALSE(g_pLoginHandle->m_bIsClosing);
+}
+
+TEST_F(LoginWindowTest, DraggingTheStripMovesItAndDoubleClickDoesNotResize)
+{
+    const QRect start = m_dlg.geometry();
+    QTest::mouseDClick(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_EQ(m_dlg.geometry(), start);
+
+    QTest::mousePress(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, 40), m_dlg.mapToGlobal(QPointF(250, 40)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(&m_dlg, &move);
+    QTest::mouseRelease(&m_dlg, Qt::LeftButton, {}, QPoint(250, 40));
+    EXPECT_EQ(m_dlg.geometry(), start.translated(-50, 30));
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,68 @@
+#include "windows/title_strip_window.h"
+
+#include "windows/resource.h"
+#include "windows/resource_loader.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace quillon {
+
+TitleStripWindow::TitleStripWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+}
+
+void TitleStripWindow::ParkFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TitleStripWindow::paintEvent(QPaintEvent*)
+{
+    // The title bitmap's rows are each of one colour, so stretching it across
+    // the width at its own height widens it without changing its look.
+    const QPixmap title = LoadBitmapResource(IDB_TITLE_BG);
+    QPainter painter(this);
+    painter.drawPixmap(QRect(0, 0, width(), title.height()), title, title.rect());
+}
+
+void TitleStripWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_drag = Drag::Pending;
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_pressWindowPos = pos();
+}
+
+void TitleStripWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag == Drag::None || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
+    if (m_drag == Drag::Pending) {
+        // A click or a double click is not a drag.
+        if (delta.manhattanLength() < QApplication::startDragDistance())
+            return;
+        // Where the window manager can move the window, it does (under Wayland
+        // only it can); elsewhere the window follows the pointer.
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            m_drag = Drag::None;
+            return;
+        }
+        m_drag = Drag::ByMouse;
+    }
+    move(m_pressWindowPos + delta);
+}
+
+void TitleStripWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag = Drag::None;
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace quillon
