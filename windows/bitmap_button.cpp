@@ -30,11 +30,6 @@ const QPixmap& BitmapButton::CurrentBitmap() const
     return hasFocus() ? m_focused : m_normal;
 }
 
-QSize BitmapButton::sizeHint() const
-{
-    return m_normal.size();
-}
-
 void BitmapButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -20,8 +20,6 @@ public:
     // The image the button shows in its present state.
     const QPixmap& CurrentBitmap() const;
 
-    QSize sizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

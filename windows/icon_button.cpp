@@ -20,12 +20,6 @@ const QIcon& IconButton::CurrentIcon() const
     return underMouse() || isDown() ? m_hot : m_normal;
 }
 
-QSize IconButton::sizeHint() const
-{
-    const QList<QSize> sizes = m_normal.availableSizes();
-    return sizes.isEmpty() ? QSize() : sizes.first();
-}
-
 void IconButton::paintEvent(QPaintEvent*)
 {
     const QIcon& icon = CurrentIcon();

@@ -17,8 +17,6 @@ public:
     // The icon the button shows in its present state.
     const QIcon& CurrentIcon() const;
 
-    QSize sizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
