@@ -1,6 +1,7 @@
 #include "app/chrome_app.h"
 
 #include "bridge/client_v8_extension_handler.h"
+#include "bridge/request_settings.h"
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/engine.h"
@@ -47,6 +48,8 @@ void ChromeApp::OnBeforeCommandLineProcessing(QStringList& commandLine) const
 
 void ChromeApp::OnContextInitialized(Engine& engine)
 {
+    RequestSettings::Read(GetAppDirectory() + "/config.ini");
+
     m_pMainDlg = new CVelmoraDlg;
     m_pMainDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);
     m_pMainDlg->show();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quillon {
 
@@ -75,8 +76,14 @@ bool ClientV8ExtensionHandler::SetUrl(const ScriptValueList& arguments)
         return false;
     if (!AllStrings(arguments))
         return true;
-    FetchAndReport(Narrow(arguments[3]), Narrow(arguments[0]), Narrow(arguments[1]), Narrow(arguments[2]));
+    m_pendingWork = FetchAndReport(Narrow(arguments[3]), Narrow(arguments[0]), Narrow(arguments[1]),
+                                   Narrow(arguments[2]));
     return true;
+}
+
+std::function<bool()> ClientV8ExtensionHandler::TakePendingWork()
+{
+    return std::exchange(m_pendingWork, {});
 }
 
 bool ClientV8ExtensionHandler::Login(const ScriptValueList& arguments)

@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/trace.h"
 
+#include <memory>
 #include <strings.h>
 
 namespace quillon {
@@ -25,16 +26,11 @@ std::shared_ptr<Frame> LoginMainFrame()
     return browser ? browser->GetMainFrame() : nullptr;
 }
 
-void SendHtmlError()
-{
-    PageResults::Send(PageResults::MainFrame(), kHtmlErrorCall);
-}
-
 }  // namespace
 
 void LoadInLoginBrowser(const std::string& url)
 {
-    if (!PageResults::MainFrame())
+    if (!g_pBackHandle || !g_pBackHandle->GetBrowser())
         return;
     if (const auto frame = LoginMainFrame())
         frame->LoadURL(FromNarrow(url));
@@ -57,17 +53,24 @@ void LoadRequestInLoginBrowser(const QString& method, const QString& url, const 
         frame->LoadRequest(request);
 }
 
-void FetchAndReport(const std::string& charset, const std::string& url, const std::string& referrer,
-                    const std::string& cookie)
+std::function<bool()> FetchAndReport(const std::string& charset, const std::string& url,
+                                     const std::string& referrer, const std::string& cookie)
 {
     const auto frame = PageResults::MainFrame();
     if (!frame)
-        return;
-    std::string body = HttpFetch(url, referrer, cookie, &SendHtmlError);
-    if (charset.size() == 3 && strncasecmp(charset.data(), "gbk", 3) == 0)
-        AnsiToUtf8(body);
-    const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    PageResults::Send(frame, JsResultCall(payload));
+        return {};
+    auto over = std::make_shared<bool>(false);
+    const bool fromGbk = strcasecmp(charset.c_str(), "gbk") == 0;
+    HttpFetch(url, referrer, cookie, [frame, fromGbk, over](bool transportError, std::string body) {
+        if (transportError)
+            PageResults::Send(PageResults::MainFrame(), kHtmlErrorCall);
+        if (fromGbk)
+            AnsiToUtf8(body);
+        const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        PageResults::Send(frame, JsResultCall(payload));
+        *over = true;
+    });
+    return [over] { return *over; };
 }
 
 }  // namespace quillon

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 namespace quillon {
 
-// The origin ("scheme://host") sent as "origin" on the login browser's requests.
+// The origin ("scheme://host[:port]") sent as "origin" on the login browser's
+// requests; config.ini can set it (see RequestSettings).
 extern QString kBuyerTradeOrigin;
 
 // Loads `url` (GBK narrow text) in the login browser's main frame.
@@ -16,9 +18,12 @@ void LoadInLoginBrowser(const std::string& url);
 void LoadRequestInLoginBrowser(const QString& method, const QString& url, const QString& referrer,
                                const QString& body = {});
 
-// SetUrl's fetch: fetches `url` outside the browsers and sends the body to the
-// page as "OnJsResult('%s')", converted from GBK when `charset` is "gbk".
-void FetchAndReport(const std::string& charset, const std::string& url, const std::string& referrer,
-                    const std::string& cookie);
+// SetUrl's fetch: starts fetching `url` outside the browsers; once it is over
+// the page gets "OnJsResult('%s')" with the body, converted from GBK when
+// `charset` is "gbk" in any letter case, after "OnHtmlError()" when the fetch
+// failed. Returns a test of whether it is over; none when there is no main
+// frame, and then nothing is fetched.
+std::function<bool()> FetchAndReport(const std::string& charset, const std::string& url,
+                                     const std::string& referrer, const std::string& cookie);
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 
 #include "engine/script_value.h"
 
+#include <functional>
 #include <optional>
 
 namespace quillon {
@@ -16,6 +17,12 @@ public:
     virtual ~NativeHandler() = default;
     virtual bool Execute(const QString& name, const ScriptValueList& arguments,
                          std::optional<ScriptValue>& retval) = 0;
+
+    // Asked right after Execute: a test of whether work that the call started
+    // is over. The calling script goes on waiting until it is, while the
+    // engine, its other pages and the windows keep working; it then gets what
+    // Execute gave. None (no test) by default.
+    virtual std::function<bool()> TakePendingWork() { return {}; }
 };
 
 }  // namespace quillon

@@ -7,6 +7,8 @@
 namespace quillon {
 
 const QString NativeChannel::kMarker = QStringLiteral("quillon:native");
+const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
+const QString NativeChannel::kPendingReply = QStringLiteral("quillon:pending");
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr char kChannelScript[] = R"JS((function () {
     var call = item('f', name);
     for (var i = 0; i < args.length; ++i) call += typed(args[i]);
     var reply = ask(%2, call);
+    while (reply === %4) reply = ask(%5, '');
     if (reply === null) return undefined;
     return parse(reply)[1];
   }});
@@ -103,8 +106,11 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
     QString source = extensionSource;
     source.replace(nativeDeclaration, QStringLiteral(R"(function \1() { return __quillonNative("\1", arguments); })"));
     const QString origins = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(trustedOrigins)).toJson(QJsonDocument::Compact));
-    const QString marker = QString::fromUtf8(QJsonDocument(QJsonArray{kMarker}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    return QString::fromLatin1(kChannelScript).arg(origins, marker, source);
+    const auto literal = [](const QString& text) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    };
+    return QString::fromLatin1(kChannelScript)
+        .arg(origins, literal(kMarker), source, literal(kPendingReply), literal(kWaitMarker));
 }
 
 bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments)

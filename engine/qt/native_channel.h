@@ -18,6 +18,10 @@ class NativeChannel
 public:
     // The prompt message that marks a native call.
     static const QString kMarker;
+    // While the work a call left is going on, the script's prompt() gets
+    // kPendingReply and asks again with kWaitMarker.
+    static const QString kWaitMarker;
+    static const QString kPendingReply;
 
     // The script to inject into the page's main world at document creation.
     // It defines the extension only in documents of one of `trustedOrigins`

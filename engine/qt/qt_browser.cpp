@@ -6,7 +6,10 @@
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
 #include "engine/qt/qt_frames.h"
+#include "engine/qt/request_header_interceptor.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -21,6 +24,19 @@ namespace {
 const QString kChannelScriptName = QStringLiteral("quillon-extension");
 const QString kBlank = QStringLiteral("about:blank");
 constexpr int kAbortedErrorCode = -3;
+
+// Lets Qt's side (network, timers, windows) run until `over` or for a short
+// while, whichever comes first. Returns `over`.
+bool WaitAWhile(const std::function<bool()>& over)
+{
+    constexpr int kSliceMs = 20;
+    QTimer slice;
+    slice.setSingleShot(true);
+    slice.start(kSliceMs);
+    while (!over() && slice.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return over();
+}
 
 WindowOpenDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType destination)
 {
@@ -57,6 +73,8 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
       m_reporter(reporter)
 {
     m_page = new BrowserPage(profile, this, m_view);
+    m_headerInterceptor = new RequestHeaderInterceptor(m_page);
+    m_page->setUrlRequestInterceptor(m_headerInterceptor);
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(
         MakeScript(QStringLiteral("quillon-frames"), reporter.Script(), QWebEngineScript::ApplicationWorld));
@@ -170,10 +188,12 @@ void QtBrowser::NavigateWithRequest(const Request& request)
     QWebEngineHttpRequest httpRequest(QUrl(request.url),
                                       request.method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
                                                                               : QWebEngineHttpRequest::Get);
-    for (const auto& [name, value] : request.headers)
-        httpRequest.setHeader(name.toUtf8(), value.toUtf8());
     httpRequest.setPostData(request.postData);
-    RunWhenBlankLoaded([this, httpRequest] { m_page->load(httpRequest); });
+    // The header lines go on the navigation's own request (the engine drops some given here).
+    RunWhenBlankLoaded([this, httpRequest, request] {
+        m_headerInterceptor->Expect(request);
+        m_page->load(httpRequest);
+    });
 }
 
 void QtBrowser::RunWhenBlankLoaded(std::function<void()> load)
@@ -221,24 +241,36 @@ bool QtBrowser::OnPrompt(const QUrl& securityOrigin, const QString& message, con
         }
         return false;
     }
-    if (message != NativeChannel::kMarker)
+    const bool isCall = message == NativeChannel::kMarker;
+    if (!isCall && message != NativeChannel::kWaitMarker)
         return false;
     handled = true;
     if (!m_extension.handler || !m_trustedOrigins.contains(OriginOf(securityOrigin)))
         return false;
-    QString name;
-    ScriptValueList arguments;
-    if (!NativeChannel::DecodeCall(payload, name, arguments))
+    if (isCall) {
+        QString name;
+        ScriptValueList arguments;
+        if (!NativeChannel::DecodeCall(payload, name, arguments))
+            return false;
+
+        ++m_promptDepth;
+        std::optional<ScriptValue> retval;
+        const bool executed = m_extension.handler->Execute(name, arguments, retval);
+        m_pendingCall = PendingCall{m_extension.handler->TakePendingWork(),
+                                    NativeChannel::EncodeResult(executed, retval)};
+        --m_promptDepth;
+        if (m_closing && !m_closed && m_promptDepth == 0)
+            FinishClose();
+    }
+    if (!m_pendingCall)
         return false;
-
-    ++m_promptDepth;
-    std::optional<ScriptValue> retval;
-    const bool executed = m_extension.handler->Execute(name, arguments, retval);
-    --m_promptDepth;
-    if (m_closing && !m_closed && m_promptDepth == 0)
-        FinishClose();
-
-    const std::optional<QString> reply = NativeChannel::EncodeResult(executed, retval);
+    // The engine does nothing of its own while a prompt is open, so a call's
+    // work is waited for in short slices, between which the page asks again.
+    if (m_pendingCall->over && !WaitAWhile(m_pendingCall->over)) {
+        *result = NativeChannel::kPendingReply;
+        return true;
+    }
+    const std::optional<QString> reply = std::exchange(m_pendingCall, std::nullopt)->reply;
     if (!reply)
         return false;
     *result = *reply;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
@@ -22,6 +23,7 @@ class BrowserPage;
 class BrowserView;
 class FrameReporter;
 class QtMainFrame;
+class RequestHeaderInterceptor;
 
 // A windowed browser on Qt WebEngine: a view with its page, which maps the
 // engine's signals onto its client's callbacks.
@@ -79,6 +81,7 @@ private:
 
     QPointer<BrowserView> m_view;
     BrowserPage* m_page = nullptr;
+    RequestHeaderInterceptor* m_headerInterceptor = nullptr;
     std::shared_ptr<BrowserClient> m_client;
     std::shared_ptr<QtMainFrame> m_mainFrame;
     const FrameReporter& m_reporter;
@@ -96,6 +99,14 @@ private:
     // next page shown from HTML text goes under.
     QString m_loadingUrl;
     QString m_htmlUrl;
+
+    // A native call whose work is still going on, and its script's answer.
+    struct PendingCall
+    {
+        std::function<bool()> over;
+        std::optional<QString> reply;
+    };
+    std::optional<PendingCall> m_pendingCall;
 
     int m_promptDepth = 0;
     bool m_closing = false;

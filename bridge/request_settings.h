@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace quillon {
+
+// The page requests' settings, read once at start-up from section "request"
+// of config.ini: "BuyerTradeOrigin", the origin sent as "origin" on the login
+// browser's requests (kBuyerTradeOrigin), and "FetchTimeout", the seconds
+// after which a SetUrl fetch that transfers nothing fails (g_fetchTimeoutMs).
+// A missing value keeps the default; an unusable one keeps it too, with a
+// trace line.
+class RequestSettings
+{
+public:
+    static void Read(const std::string& iniPath);
+};
+
+}  // namespace quillon
