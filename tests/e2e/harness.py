@@ -78,6 +78,14 @@ class Display:
         result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
         return result.stdout.strip()
 
+    def window_geometry(self, window):
+        """(x, y, width, height) of a top-level window; None once it is gone."""
+        text = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+        if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+            return None
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def stop(self):
         for process in (self.window_manager, self.xvfb):
             if process:
@@ -195,6 +203,17 @@ class Program:
         args = ["search"] + (["--onlyvisible"] if visible_only else []) + ["--name", "^%s$" % name]
         return [w for w in self.display.xdotool(*args).split() if w]
 
+    def wait_window(self, name):
+        """The visible window called `name` and its geometry, once it has both.
+        (A window may be re-created while it is first shown.)"""
+        def shown():
+            for window in self.window_ids(name):
+                geometry = self.display.window_geometry(window)
+                if geometry:
+                    return window, geometry
+            return None
+        return wait_for(shown, what="the window " + name)
+
     def stop(self):
         if self.process and self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
@@ -224,14 +243,11 @@ class ProgramTestCase(unittest.TestCase):
         self.program.start()
         self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)
 
-    def tearDown(self):
-        if self._outcome_failed():
+    def run(self, result=None):
+        # Shows the program's last output under a test that failed.
+        result = result or self.defaultTestResult()
+        problems = len(result.failures) + len(result.errors)
+        super().run(result)
+        if len(result.failures) + len(result.errors) > problems and getattr(self, "program", None):
             print("--- program output ---\n" + self.program.output()[-4000:])
-
-    def _outcome_failed(self):
-        outcome = getattr(self, "_outcome", None)
-        errors = getattr(outcome, "errors", None) or []
-        if hasattr(outcome, "result"):
-            result = outcome.result
-            return bool(getattr(result, "failures", [])) or bool(getattr(result, "errors", []))
-        return any(error for _, error in errors)
+        return result

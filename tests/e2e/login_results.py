@@ -42,12 +42,6 @@ def served_page(sim, path_or_url, cookies=""):
         return error.read().decode("utf-8")
 
 
-def window_geometry(display, window):
-    """(x, y, width, height) of an X window."""
-    fields = dict(line.split("=", 1) for line in display.xdotool("getwindowgeometry", "--shell", window).split())
-    return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
 def screen_size(display):
     return tuple(int(v) for v in display.xdotool("getdisplaygeometry").split())
 

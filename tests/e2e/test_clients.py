@@ -5,7 +5,7 @@ import os
 import unittest
 
 from harness import ProgramTestCase, wait_for
-from login_results import traces, visible_windows, wait_login_results, window_geometry
+from login_results import traces, visible_windows, wait_login_results
 
 DOWNLOAD_NAME = "quillon-orders.csv"
 DOWNLOAD_MARKER = b"quillon-download-7f3a"
@@ -75,13 +75,13 @@ class ContextMenuTest(ProgramTestCase):
     window_manager = True
 
     def right_click_centre(self, window):
-        x, y, width, height = window_geometry(self.display, window)
+        x, y, width, height = self.display.window_geometry(window)
         point = (x + width // 2, y + height // 2)
         self.display.xdotool("mousemove", str(point[0]), str(point[1]), "click", "3")
         return point
 
     def windows_at(self, windows, point):
-        return [w for w in windows if window_geometry(self.display, w)[:2] == point]
+        return [w for w in windows if self.display.window_geometry(w)[:2] == point]
 
     def test_main_browser_shows_no_menu_but_the_login_browser_shows_the_engines(self):
         main = self.program.window_ids("Quillon")[0]

@@ -8,7 +8,7 @@ import urllib.parse
 
 from harness import ProgramTestCase, wait_for
 from login_results import (login_results, screen_size, served_page, traces, wait_login_result,
-                           wait_login_results, window_geometry)
+                           wait_login_results)
 
 BLANK_SOURCE = "<html><head></head><body></body></html>"
 POPUP_WAYS = ["open", "open-features", "open-noopener", "link", "link-ctrl", "link-shift", "form"]
@@ -32,7 +32,7 @@ class LoginTestCase(ProgramTestCase):
     def assert_shown_centred(self, size):
         window = wait_for(self.login_window, what="the login window")
         wait_for(lambda: self.display.xdotool("getactivewindow") == window, what="the login window to be active")
-        x, y, width, height = window_geometry(self.display, window)
+        x, y, width, height = self.display.window_geometry(window)
         self.assertEqual((width, height), size)
         screen_width, screen_height = screen_size(self.display)
         self.assertLessEqual(abs(2 * x + width - screen_width), 1, "centred across")

@@ -52,12 +52,8 @@ class StartUpTest(ProgramTestCase):
         wait_for(lambda: os.path.isdir(profile), what="the profile directory")
 
     def test_main_window_is_centred_at_its_default_size(self):
-        window = wait_for(lambda: self.program.window_ids("Quillon"), what="the main window")[0]
-        geometry = self.display.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.splitlines())
-        self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), (935, 650))
-        self.assertEqual((int(values["X"]), int(values["Y"])),
-                         ((SCREEN_WIDTH - 935) // 2, (SCREEN_HEIGHT - 650) // 2))
+        _, geometry = self.program.wait_window("Quillon")
+        self.assertEqual(geometry, ((SCREEN_WIDTH - 935) // 2, (SCREEN_HEIGHT - 650) // 2, 935, 650))
         self.assertEqual(self.program.window_ids("登录"), [], "the login window starts hidden")
 
     def test_closing_the_main_browser_ends_the_program(self):
@@ -84,9 +80,8 @@ class NoConfigTest(unittest.TestCase):
         program = Program(display)
         self.addCleanup(program.stop)
         program.start()
-        window = wait_for(lambda: program.window_ids("Quillon"), what="the main window")[0]
-        geometry = display.xdotool("getwindowgeometry", "--shell", window)
-        self.assertIn("WIDTH=935\nHEIGHT=650", geometry)
+        _, geometry = program.wait_window("Quillon")
+        self.assertEqual(geometry[2:], (935, 650))
         self.assertIsNone(program.process.poll())
 
 

@@ -72,26 +72,20 @@ class WindowsTest(ProgramTestCase):
 
     def painted(self, window, x, y, colour):
         """The screen once the point (x, y) of the window shows `colour`."""
-        left, top, _, _ = self.geometry(window)
+        left, top, _, _ = self.display.window_geometry(window)
         return self.screen_when(lambda pixels: pixels[top + y][left + x] == colour,
                                 "%r at (%d, %d) of the window" % (colour, x, y))
 
-    def geometry(self, window):
-        """(x, y, width, height) of a top-level window."""
-        text = self.display.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in text.splitlines() if "=" in line)
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
     def wait_geometry(self, window, expected):
-        return wait_for(lambda: self.geometry(window) == expected or None,
-                        what="window geometry %r (now %r)" % (expected, self.geometry(window)))
+        return wait_for(lambda: self.display.window_geometry(window) == expected or None,
+                        what="window geometry %r (now %r)" % (expected, self.display.window_geometry(window)))
 
     def wait_hidden(self, name):
         wait_for(lambda: not self.program.window_ids(name), what="%s to be hidden" % name)
 
     def at(self, window, x, y):
         """Screen coordinates of a point in a window."""
-        left, top, _, _ = self.geometry(window)
+        left, top, _, _ = self.display.window_geometry(window)
         return str(left + x), str(top + y)
 
     def click(self, window, x, y, repeat=1):
@@ -116,7 +110,7 @@ class WindowsTest(ProgramTestCase):
     def assert_strip(self, pixels, window, buttons):
         """The strip's rows 0, 1 and 27 show the title bitmap's rows, and each
         button rectangle (x, image) shows its image."""
-        left, top, width, _ = self.geometry(window)
+        left, top, width, _ = self.display.window_geometry(window)
         first_button = min(x for x, _ in buttons)
         for y in (0, 1, 27):
             row = pixels[top + y][left:left + first_button]
@@ -147,10 +141,10 @@ class WindowsTest(ProgramTestCase):
     # --- main window ---------------------------------------------------------
 
     def test_main_window_strip_buttons_and_browser(self):
-        self.assertEqual(self.geometry(self.main), self.centred(935, 650))
+        self.assertEqual(self.display.window_geometry(self.main), self.centred(935, 650))
         pixels = self.painted(self.main, 400, STRIP, WHITE)
         self.assert_strip(pixels, self.main, self.main_buttons(935))
-        left, top, _, _ = self.geometry(self.main)
+        left, top, _, _ = self.display.window_geometry(self.main)
         # The page's white header starts right below the strip; the browser
         # reaches the window's right and bottom edges.
         self.assertEqual(pixels[top + STRIP][left + 400], WHITE)
@@ -162,7 +156,7 @@ class WindowsTest(ProgramTestCase):
         self.program.wait_output("str   =   OnSize start\n str   =   0 28 700 472 str   =   OnSize END\n ")
         pixels = self.painted(self.main, 657 + 21, 10, WHITE)
         self.assert_strip(pixels, self.main, self.main_buttons(700))
-        left, top, _, _ = self.geometry(self.main)
+        left, top, _, _ = self.display.window_geometry(self.main)
         self.assertEqual(pixels[top + 499][left + 699], PAGE)
 
     def test_double_click_and_buttons_enlarge_and_restore(self):
@@ -188,11 +182,11 @@ class WindowsTest(ProgramTestCase):
         self.wait_geometry(self.main, normal)
 
     def test_dragging_the_strip_moves_the_window_and_the_browser_does_not(self):
-        left, top, width, height = self.geometry(self.main)
+        left, top, width, height = self.display.window_geometry(self.main)
         steps = [(5, 3)] * 4 + [(20, 10)] * 5
         self.drag(self.main, 500, 300, steps)
         self.drag(self.main, 300, 10, steps)
-        moved = wait_for(lambda: (lambda g: g if g[:2] != (left, top) else None)(self.geometry(self.main)),
+        moved = wait_for(lambda: (lambda g: g if g[:2] != (left, top) else None)(self.display.window_geometry(self.main)),
                          what="the window to move")
         # The window follows the pointer from the point where the drag began
         # (a few pixels after the press) and not at all for the browser's drag.
@@ -220,7 +214,7 @@ class WindowsTest(ProgramTestCase):
             self.display.xdotool("windowactivate", "--sync", about, "key", end_key)
             self.wait_hidden("关于 Velmora")
         self.assertNotEqual(about_ids[0], about_ids[1])
-        self.assertEqual(self.geometry(self.main), self.centred(935, 650))
+        self.assertEqual(self.display.window_geometry(self.main), self.centred(935, 650))
 
     def test_window_icon_and_class(self):
         def prop(name):
@@ -247,7 +241,7 @@ class WindowsTest(ProgramTestCase):
 
     def test_login_window_strip_button_and_browser(self):
         login = self.show_login(800, 600)
-        self.assertEqual(self.geometry(login), self.centred(800, 600))
+        self.assertEqual(self.display.window_geometry(login), self.centred(800, 600))
         pixels = self.painted(login, 400, STRIP, WHITE)
         self.assert_strip(pixels, login, [(757, image("idi_close.ico"))])
         self.assertEqual(pixels[100 + 599][240 + 799], PAGE)
