@@ -3,6 +3,7 @@
 #include "clients/chrome_back_handle.h"
 
 #include <QString>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,18 @@ std::vector<HeldCall> g_heldCalls;
 void Run(Frame& frame, const std::string& callText)
 {
     frame.ExecuteJavaScript(QString::fromUtf8(callText.data(), qsizetype(callText.size())));
+}
+
+// Sized once: a payload can be tens of megabytes.
+std::string Call(const char* name, const std::string& payload)
+{
+    std::string call;
+    call.reserve(std::strlen(name) + payload.size() + 4);
+    call += name;
+    call += "('";
+    call += payload;
+    call += "')";
+    return call;
 }
 
 }  // namespace
@@ -61,12 +74,12 @@ std::shared_ptr<Frame> PageResults::MainFrame()
 
 std::string JsResultCall(const std::string& payload)
 {
-    return "OnJsResult('" + payload + "')";
+    return Call("OnJsResult", payload);
 }
 
 std::string LoginResultCall(const std::string& payload)
 {
-    return "OnLoginResult('" + payload + "')";
+    return Call("OnLoginResult", payload);
 }
 
 }  // namespace quillon

@@ -18,7 +18,8 @@ std::string Convert(const char* to, const char* from, const char* data, std::siz
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
-    std::string out(length * 2 + 16, '\0');
+    // Room for GBK as UTF-8 (at most half as long again); more is made when needed.
+    std::string out(length + length / 2 + 16, '\0');
     char* in = const_cast<char*>(data);
     std::size_t inLeft = length;
     std::size_t used = 0;

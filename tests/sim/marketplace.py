@@ -87,6 +87,9 @@ def route(path):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "Marketplace/1.0"
+    # Header lines and body go out as separate writes; without this each small
+    # answer waits for the client's delayed acknowledgement (about 40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         pass
