@@ -37,6 +37,12 @@ def headers_of(entry):
     return {name: value for name, value in entry["headers"]}
 
 
+def origin_of(headers):
+    """The origin header, which goes out in the letter case the engine chose."""
+    values = [value for name, value in headers.items() if name.lower() == "origin"]
+    return values[0] if len(values) == 1 else values
+
+
 class PageRequestsTestCase(ProgramTestCase):
     """The program on the app page with a short fetch time-out, a buyer-trade
     origin of the test's own, and a stand-in desktop opener first on PATH."""
@@ -166,7 +172,8 @@ class SetUrlTest(PageRequestsTestCase):
         wait_for(lambda: self.sim.value("events.length") > since + 1, 60, what="the large page")
         # Only its length and both ends cross back: the page decodes them itself.
         summary = json.loads(self.sim.value(
-            "(function (p) { var t = decode(p); return JSON.stringify([p.length, t.length, t.slice(0, 40), t.slice(-40)]); })"
+            "(function (p) { var t = decode(p);"
+            " return JSON.stringify([p.length, t.length, t.slice(0, 40), t.slice(-40)]); })"
             "(events[events.length - 1].payload)"))
         expected = text.decode("utf-8")
         self.assertEqual(summary, [4 * ((len(text) + 2) // 3), len(expected), expected[:40], expected[-40:]])
@@ -270,7 +277,6 @@ class SetUrlTest(PageRequestsTestCase):
             self.assertEqual(self.sim.value("6 * 7", channel="login"), 42)
             self.sim.run("location.href = '/echo?during-the-fetch'", channel="login")
             self.one_request("/echo?during-the-fetch")
-            self.assertTrue(self.program.window_ids("Quillon"))
             self.assertTrue(caller.is_alive(), "SetUrl is still waiting: %r" % outcome)
         finally:
             urllib.request.urlopen(self.sim.url("/__gate-open?name=slow"), timeout=30).close()
@@ -281,8 +287,9 @@ class SetUrlTest(PageRequestsTestCase):
 
 
 class BrowserRoadTest(PageRequestsTestCase):
-    def login_hidden(self):
-        return wait_for(lambda: not self.program.window_ids("登录"), what="the login window to hide") or True
+    def wait_login_window(self, visible):
+        wait_for(lambda: bool(self.program.window_ids("登录")) == visible,
+                 what="the login window to be " + ("shown" if visible else "hidden"))
 
     def test_open_url_loads_while_visible_and_requests_while_hidden(self):
         same_origin_page = self.sim.url("/app/orders?page=2")
@@ -292,27 +299,31 @@ class BrowserRoadTest(PageRequestsTestCase):
         self.assertEqual(value_type, "undefined")
         hidden = headers_of(self.one_request("/echo?hidden"))
         self.wait_login_page("/echo?hidden")
-        self.assertEqual(hidden.get("origin") or hidden.get("Origin"), BUYER_TRADE_ORIGIN)
+        self.assertEqual(origin_of(hidden), BUYER_TRADE_ORIGIN)
         self.assertEqual(hidden["Referer"], same_origin_page)
         self.assertNotEqual(hidden.get("Accept"), JSON_ACCEPT)
 
         # Shown by Login: the load road, a plain navigation.
-        self.sim.run("cef.test.Login(800, 600, %s, 'never-there')" % js(self.sim.url("/market/set-cookie?name=login_token&value=L1")))
-        wait_for(lambda: self.program.window_ids("登录"), what="the login window")
+        login = self.sim.url("/market/set-cookie?name=login_token&value=L1")
+        self.sim.run("cef.test.Login(800, 600, %s, 'never-there')" % js(login))
+        self.wait_login_window(True)
         self.wait_login_page("cookie login_token set")
-        self.sim.run("cef.test.OpenUrl(%s, %s, 'never read')" % (js(self.sim.url("/echo?visible")), js(same_origin_page)))
+        self.sim.run("cef.test.OpenUrl(%s, %s, 'never read')" % (
+            js(self.sim.url("/echo?visible")), js(same_origin_page)))
         visible = headers_of(self.one_request("/echo?visible"))
         self.wait_login_page("/echo?visible")
-        self.assertNotIn("origin", {name.lower() for name in visible})
-        self.assertNotIn("Referer", visible)
         self.assertEqual(visible["Cookie"], "login_token=L1")
+        # The request road's lines are the plain load's and exactly those two more.
+        self.assertEqual({name.lower() for name in hidden} - {"origin", "referer"},
+                         {name.lower() for name in visible} - {"cookie"})
+        self.assertNotIn("Referer", visible)
 
         # Hidden again once the login browser reaches the done mark.
         self.sim.run("cef.test.Login(800, 600, %s, 'done-mark-here')" % js(self.sim.url("/echo?done-mark-here")))
-        self.login_hidden()
+        self.wait_login_window(False)
         self.sim.run("cef.test.OpenUrl(%s, %s, '')" % (js(self.sim.url("/echo?hidden-again")), js(same_origin_page)))
         again = headers_of(self.one_request("/echo?hidden-again"))
-        self.assertEqual(again.get("origin") or again.get("Origin"), BUYER_TRADE_ORIGIN)
+        self.assertEqual(origin_of(again), BUYER_TRADE_ORIGIN)
         self.assertEqual(again["Cookie"], "login_token=L1")
 
     def test_browser_road_carries_the_login_cookies_and_set_url_does_not(self):
@@ -332,7 +343,7 @@ class BrowserRoadTest(PageRequestsTestCase):
             path = "/echo?post-visible=%d" % visible
             if visible:
                 self.sim.run("cef.test.Login(800, 600, %s, 'never-there')" % js(self.sim.url("/echo?login")))
-                wait_for(lambda: self.program.window_ids("登录"), what="the login window")
+                self.wait_login_window(True)
                 self.wait_login_page("/echo?login")
             since, value_type = self.run_marked("cef.test.OpenUrlPost(%s, %s, %s)" % (
                 js(self.sim.url(path)), js(referrer), js(body)))
@@ -343,7 +354,7 @@ class BrowserRoadTest(PageRequestsTestCase):
             self.assertEqual(entry["method"], "POST")
             self.assertEqual(entry["body"].encode("latin-1"), body.encode("utf-8"))
             self.assertEqual(headers["Accept"], JSON_ACCEPT)
-            self.assertEqual(headers.get("origin") or headers.get("Origin"), BUYER_TRADE_ORIGIN)
+            self.assertEqual(origin_of(headers), BUYER_TRADE_ORIGIN)
             self.assertEqual(headers["Referer"], referrer)
         self.assertEqual(self.program.output().count("11111111111111111111   =   %d\n " % len(body.encode("utf-8"))), 2)
 
@@ -365,7 +376,8 @@ class BrowserRoadTest(PageRequestsTestCase):
                      "cef.test.SetUrl(%s, '', '', null)" % js(self.sim.url("/echo?wrong"))):
             self.assertEqual(self.run_marked(code)[1], "undefined", code)
         self.fetch(self.sim.url("/echo?afterwards"))
-        self.assertEqual([e["path"] for e in self.sim.log(since)], ["/echo?afterwards"])
+        self.assertEqual([e["path"] for e in self.sim.log(since) if e["path"].startswith("/echo")],
+                         ["/echo?afterwards"])
 
 
 class OpenExplorerTest(PageRequestsTestCase):

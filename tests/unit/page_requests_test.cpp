@@ -103,12 +103,13 @@ TEST_F(PageRequestsTest, OpenUrlWhileHiddenRequestsAGetWithExactlyOriginAndRefer
 {
     for (const QString referrer : {QString(), QStringLiteral("http://shop.example/list?p=2")}) {
         LoginFrame().loadedRequests.clear();
-        EXPECT_EQ(Call("OpenUrl", {Str(QStringLiteral("http://a.example/中文?x=1")), Str(referrer), Str("never read")}),
+        const QString url = QStringLiteral("http://a.example/中文?x=1");
+        EXPECT_EQ(Call("OpenUrl", {Str(url), Str(referrer), Str("never read")}),
                   "ClientV8ExtensionHandler   =   OpenUrl\n ");
         ASSERT_EQ(LoginFrame().loadedRequests.size(), 1u);
         const Request& request = LoginFrame().loadedRequests[0];
         EXPECT_EQ(request.method, QStringLiteral("GET"));
-        EXPECT_EQ(request.url, QStringLiteral("http://a.example/中文?x=1"));
+        EXPECT_EQ(request.url, url);
         const Request::HeaderMap expected{{QStringLiteral("origin"), kBuyerTradeOrigin},
                                           {QStringLiteral("Referer"), referrer}};
         EXPECT_EQ(request.headers, expected);
