@@ -84,14 +84,30 @@ bool SafeRedirect(const QUrl& from, const QUrl& to)
 }
 
 // Qt reports an HTTP error status (4xx, 5xx) as an error of its own, once the
-// whole body has arrived; the network layer's errors are all below 100.
+// whole body has arrived; any other error, a broken body included, is a
+// transport error.
 bool TransportFailed(const QNetworkReply& reply)
 {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError)
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
         return false;
-    const bool hasStatus = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    return !hasStatus || error < QNetworkReply::ProxyConnectionRefusedError;
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400;
+    default:
+        return true;
+    }
 }
 
 std::string WithoutLineFeeds(const QByteArray& data)

@@ -179,7 +179,7 @@ class SetUrlTest(PageRequestsTestCase):
         self.assertEqual(summary, [4 * ((len(text) + 2) // 3), len(expected), expected[:40], expected[-40:]])
 
     def test_http_error_statuses_bring_their_bodies(self):
-        for code in (404, 500):
+        for code in (400, 401, 403, 404, 405, 407, 409, 410, 418, 451, 500, 501, 503, 599):
             path = "/market/status?code=%d" % code
             self.assertEqual(self.fetch(self.sim.url(path)), self.raw_body(path).replace(b"\n", b""), code)
 
