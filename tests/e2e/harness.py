@@ -61,10 +61,15 @@ class Display:
         self.name = ":" + number
         self.window_manager = None
         if window_manager:
+            wait_for(self._window_manager_running, what="the window manager")
+
+    def _window_manager_running(self):
+        # Started again should it die before it has taken the screen.
+        if self.window_manager is None or self.window_manager.poll() is not None:
             self.window_manager = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
+                ["openbox", "--sm-disable"], env=self.env(),
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: self._has_window_manager(), what="the window manager")
+        return self._has_window_manager()
 
     def _has_window_manager(self):
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(),
