@@ -23,6 +23,8 @@ namespace {
 
 const QString kChannelScriptName = QStringLiteral("quillon-extension");
 const QString kBlank = QStringLiteral("about:blank");
+// about:blank ends at once; this only bounds a load whose end the engine never reports.
+constexpr int kBlankLoadDeadlineMs = 2000;
 constexpr int kAbortedErrorCode = -3;
 
 // Lets Qt's side (network, timers, windows) run until `over` or for a short
@@ -90,6 +92,10 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
     });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { CloseBrowser(false); });
     m_mainFrame = std::make_shared<QtMainFrame>(this);
+
+    m_blankDeadline.setSingleShot(true);
+    m_blankDeadline.setInterval(kBlankLoadDeadlineMs);
+    connect(&m_blankDeadline, &QTimer::timeout, this, &QtBrowser::ReleaseWaitingLoads);
 }
 
 QtBrowser::~QtBrowser()
@@ -175,6 +181,7 @@ void QtBrowser::Navigate(const QString& url)
             return;
         m_loadingBlank = true;
         m_waitingLoads.clear();
+        m_blankDeadline.start();
         m_page->load(target);
         return;
     }
@@ -194,6 +201,19 @@ void QtBrowser::NavigateWithRequest(const Request& request)
         m_headerInterceptor->Expect(request);
         m_page->load(httpRequest);
     });
+}
+
+void QtBrowser::ReleaseWaitingLoads()
+{
+    if (!m_loadingBlank)
+        return;
+    m_loadingBlank = false;
+    m_blankDeadline.stop();
+    // Run them after the current load's own callbacks.
+    QMetaObject::invokeMethod(this, [this, loads = std::exchange(m_waitingLoads, {})] {
+        for (const auto& load : loads)
+            load();
+    }, Qt::QueuedConnection);
 }
 
 void QtBrowser::RunWhenBlankLoaded(std::function<void()> load)
@@ -331,14 +351,8 @@ void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     const bool blank = info.url().toString() == kBlank;
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
         m_startLoaded = true;
-        if (blank && m_loadingBlank) {
-            m_loadingBlank = false;
-            // Run them after this load's own callbacks.
-            QMetaObject::invokeMethod(this, [this, loads = std::exchange(m_waitingLoads, {})] {
-                for (const auto& load : loads)
-                    load();
-            }, Qt::QueuedConnection);
-        }
+        if (blank)
+            ReleaseWaitingLoads();
     }
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         m_loadingUrl.clear();

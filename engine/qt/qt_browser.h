@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -75,6 +76,7 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     void RunWhenBlankLoaded(std::function<void()> load);
+    void ReleaseWaitingLoads();
     void TrustOrigin(const QUrl& url);
     void InstallChannelScript();
     void FinishClose();
@@ -92,8 +94,10 @@ private:
 
     // A load asked for while about:blank is still loading waits for it, so that
     // about:blank always ends before the next address starts.
+    // Should the engine never report that load's end, they go at the deadline.
     bool m_loadingBlank = false;
     std::deque<std::function<void()>> m_waitingLoads;
+    QTimer m_blankDeadline;
 
     // The main frame's address while a load runs, and the address that the
     // next page shown from HTML text goes under.
