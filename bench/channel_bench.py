@@ -9,6 +9,7 @@ string. Prints calls per second and the median time per call.
 """
 
 import argparse
+import json
 import os
 import sys
 
@@ -44,23 +45,15 @@ def main():
     options = parser.parse_args()
     harness.BINARY = options.binary
 
-    sim = harness.Simulator()
-    program = harness.Program(None, sim.url("/app/"))
-    try:
-        program.start()
-        sim.value("1", timeout=60)
+    with harness.program_on_app_page() as (sim, _):
         print("%-28s %12s %14s %12s %12s" % ("call", "calls/s", "median ms", "min ms", "max ms"))
         for label, arg, call, size in CASES:
             sim.value("(function () { var arg = %s; for (var i = 0; i < %d; ++i) %s; })()" % (arg, size, call))
             result = sim.value(MEASURE % {"arg": arg, "call": call, "size": size, "batches": options.batches},
                                timeout=600)
-            stats = __import__("json").loads(result)
+            stats = json.loads(result)
             print("%-28s %12.0f %14.4f %12.4f %12.4f" % (label, 1000 / stats["mean"], stats["median"],
                                                          stats["min"], stats["max"]))
-    finally:
-        program.stop()
-        sim.stop()
-
 
 if __name__ == "__main__":
     main()

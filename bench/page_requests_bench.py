@@ -64,11 +64,7 @@ def main():
     options = parser.parse_args()
     harness.BINARY = options.binary
 
-    sim = harness.Simulator()
-    program = harness.Program(None, sim.url("/app/"))
-    try:
-        program.start()
-        sim.value("1", timeout=60)
+    with harness.program_on_app_page() as (sim, _):
         small = sim.url("/market/bytes?n=1024")
         large = sim.url("/market/large?mb=10&gbk=1")
         urllib.request.urlopen(large, timeout=120).read()  # the simulator makes it once
@@ -92,10 +88,6 @@ def main():
             print("  %-34s %10.1f ms (min %.1f, max %.1f)" % (
                 label, statistics.median(times) * 1000, min(times) * 1000, max(times) * 1000))
         print("  SetUrl / pipeline: %.2f" % (statistics.median(page) / statistics.median(pipeline)))
-    finally:
-        program.stop()
-        sim.stop()
-
 
 if __name__ == "__main__":
     main()

@@ -8,6 +8,7 @@ Simulator.run(), and reports every call the program makes into it
 Simulator.events().
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -229,6 +230,20 @@ class Program:
                 self.process.wait()
         if getattr(self, "output_file", None):
             self.output_file.close()
+
+
+@contextlib.contextmanager
+def program_on_app_page(display=None):
+    """The simulator and the program showing its app page, ready for commands."""
+    sim = Simulator()
+    program = Program(display, sim.url("/app/"))
+    try:
+        program.start()
+        sim.value("1", timeout=DEFAULT_TIMEOUT)
+        yield sim, program
+    finally:
+        program.stop()
+        sim.stop()
 
 
 class ProgramTestCase(unittest.TestCase):

@@ -1,5 +1,6 @@
 #include "clients/chrome_back_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ public:
 class ChromeBackHandleTest : public testing::Test
 {
 protected:
-    // Runs `call` and returns what it wrote to standard output.
-    template <typename Call>
-    static std::string Traced(Call call)
-    {
-        testing::internal::CaptureStdout();
-        call();
-        return testing::internal::GetCapturedStdout();
-    }
-
     FakeEngine m_engine;
     std::shared_ptr<ChromeBackHandle> m_client = std::make_shared<ChromeBackHandle>(m_engine);
 };

@@ -1,6 +1,7 @@
 #include "clients/chrome_login_handle.h"
 #include "engine/fake/fake_engine.h"
 #include "platform/code_page.h"
+#include "traced.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@ public:
 class ChromeLoginHandleTest : public testing::Test
 {
 protected:
-    template <typename Call>
-    static std::string Traced(Call call)
-    {
-        testing::internal::CaptureStdout();
-        call();
-        return testing::internal::GetCapturedStdout();
-    }
-
     void CreateBrowser()
     {
         Traced([&] { m_engine.CreateBrowser(nullptr, {}, m_client, QString(), false); });
