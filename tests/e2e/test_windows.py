@@ -103,6 +103,19 @@ class WindowsTest(ProgramTestCase):
         return set(self.display.xdotool("search", "--onlyvisible", "--pid", str(self.program.process.pid),
                                         "").split())
 
+    def open_window_menu(self):
+        """Right-clicks the strip until the window menu is up (a click that lands
+        while the window is still busy with the last box can go unseen)."""
+        before = self.program_windows()
+
+        def menu_up():
+            self.display.xdotool("mousemove", *self.at(self.main, 300, 10), "click", "3")
+            try:
+                return wait_for(lambda: self.program_windows() > before, timeout=5, what="the window menu")
+            except AssertionError:
+                return None
+        wait_for(menu_up, what="the window menu")
+
     def close_request(self, window):
         # The window manager's close: WM_DELETE_WINDOW to the active window.
         self.display.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
@@ -203,9 +216,7 @@ class WindowsTest(ProgramTestCase):
     def test_window_menu_runs_a_fresh_about_box(self):
         about_ids = []
         for end_key in ("Escape", "Return"):
-            before = self.program_windows()
-            self.display.xdotool("mousemove", *self.at(self.main, 300, 10), "click", "3")
-            wait_for(lambda: self.program_windows() > before, what="the window menu")
+            self.open_window_menu()
             self.display.xdotool("key", "a")
             about = wait_for(lambda: self.program.window_ids("关于 Velmora"), what="the About box")[0]
             about_ids.append(about)
