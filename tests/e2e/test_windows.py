@@ -161,7 +161,8 @@ class WindowsTest(ProgramTestCase):
         # The page's white header starts right below the strip; the browser
         # reaches the window's right and bottom edges.
         self.assertEqual(pixels[top + STRIP][left + 400], WHITE)
-        self.assertEqual(pixels[top + 649][left + 934], PAGE)
+        # The engine paints the page's own background in after the header.
+        self.painted(self.main, 934, 649, PAGE)
 
     def test_resize_moves_buttons_and_browser(self):
         self.display.xdotool("windowsize", self.main, "700", "500")
@@ -169,8 +170,8 @@ class WindowsTest(ProgramTestCase):
         self.program.wait_output("str   =   OnSize start\n str   =   0 28 700 472 str   =   OnSize END\n ")
         pixels = self.painted(self.main, 657 + 21, 10, WHITE)
         self.assert_strip(pixels, self.main, self.main_buttons(700))
-        left, top, _, _ = self.display.window_geometry(self.main)
-        self.assertEqual(pixels[top + 499][left + 699], PAGE)
+        # The engine fills the new area with the page a moment after the resize.
+        self.painted(self.main, 699, 499, PAGE)
 
     def test_double_click_and_buttons_enlarge_and_restore(self):
         normal = self.centred(935, 650)
@@ -255,7 +256,7 @@ class WindowsTest(ProgramTestCase):
         self.assertEqual(self.display.window_geometry(login), self.centred(800, 600))
         pixels = self.painted(login, 400, STRIP, WHITE)
         self.assert_strip(pixels, login, [(757, image("idi_close.ico"))])
-        self.assertEqual(pixels[100 + 599][240 + 799], PAGE)
+        self.painted(login, 799, 599, PAGE)
 
     def test_login_window_ignores_escape_and_enter_and_hides_keeping_its_page(self):
         login = self.show_login()
