@@ -160,21 +160,23 @@ def gate_open(request):
     request.send(204, b"")
 
 
-@route("/market/stall")
-def stall(request):
+def _first_part(request, text):
+    """Unless ?at=start, promises 1000 bytes and sends only `text` of them."""
     if request.arg("at") != "start":
         _start_body(request, 1000)
-        request.wfile.write(b"the first part of a body that never ends")
+        request.wfile.write(text)
         request.wfile.flush()
+
+
+@route("/market/stall")
+def stall(request):
+    _first_part(request, b"the first part of a body that never ends")
     _stall(request)
 
 
 @route("/market/reset")
 def reset(request):
-    if request.arg("at") != "start":
-        _start_body(request, 1000)
-        request.wfile.write(b"the first part of a body cut short")
-        request.wfile.flush()
+    _first_part(request, b"the first part of a body cut short")
     _reset(request)
 
 
