@@ -262,6 +262,11 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(self.program.stop)
         self.program.start()
         self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)
+        if self.start_path == ProgramTestCase.start_path:
+            # The page serves commands before its load has ended; tests start
+            # once the main browser has traced both its load start and end.
+            line = "str   =   %s\n " % self.sim.url(self.start_path)
+            wait_for(lambda: self.program.output().count(line) >= 2, what="the app page's load end")
 
     def run(self, result=None):
         # Shows the program's last output under a test that failed.
