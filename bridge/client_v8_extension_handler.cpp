@@ -4,6 +4,7 @@
 #include "bridge/page_requests.h"
 #include "bridge/page_results.h"
 #include "clients/chrome_login_handle.h"
+#include "engine/engine_addresses.h"
 #include "platform/code_page.h"
 #include "platform/shell_open.h"
 #include "platform/trace.h"
@@ -41,6 +42,15 @@ bool AllStrings(const ScriptValueList& arguments)
 std::string Narrow(const ScriptValue& value)
 {
     return ToNarrow(value.GetStringValue());
+}
+
+// An address that reaches into the engine is never loaded for the page.
+bool RefusedAddress(const ScriptValue& address)
+{
+    if (!IsEngineInternalAddress(address.GetStringValue()))
+        return false;
+    Trace("str   =   address refused: %s\n ", address.GetStringValue().toUtf8().constData());
+    return true;
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ bool ClientV8ExtensionHandler::SetUrl(const ScriptValueList& arguments)
     return true;
 }
 
-std::function<bool()> ClientV8ExtensionHandler::TakePendingWork()
+PendingWork ClientV8ExtensionHandler::TakePendingWork()
 {
     return std::exchange(m_pendingWork, {});
 }
@@ -93,6 +103,8 @@ bool ClientV8ExtensionHandler::Login(const ScriptValueList& arguments)
         return false;
     // A call with the wrong types is taken and does nothing, as SetUrl does.
     if (!arguments[0].IsInt() || !arguments[1].IsInt() || !arguments[2].IsString() || !arguments[3].IsString())
+        return true;
+    if (RefusedAddress(arguments[2]))
         return true;
     if (m_loginDlg) {
         m_loginDlg->resize(arguments[0].GetIntValue(), arguments[1].GetIntValue());
@@ -111,7 +123,7 @@ bool ClientV8ExtensionHandler::OpenUrl(const ScriptValueList& arguments)
     TraceName("OpenUrl");
     if (arguments.size() != 3)
         return false;
-    if (!AllStrings(arguments))
+    if (!AllStrings(arguments) || RefusedAddress(arguments[0]))
         return true;
     if (m_loginDlg && m_loginDlg->isVisible())
         LoadInLoginBrowser(Narrow(arguments[0]));
@@ -124,7 +136,7 @@ bool ClientV8ExtensionHandler::OpenUrlPost(const ScriptValueList& arguments)
 {
     if (arguments.size() != 3)
         return false;
-    if (!AllStrings(arguments))
+    if (!AllStrings(arguments) || RefusedAddress(arguments[0]))
         return true;
     LoadRequestInLoginBrowser(QStringLiteral("POST"), arguments[0].GetStringValue(), arguments[1].GetStringValue(),
                               arguments[2].GetStringValue());

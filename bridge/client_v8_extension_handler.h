@@ -23,7 +23,7 @@ public:
     bool Execute(const QString& name, const ScriptValueList& arguments,
                  std::optional<ScriptValue>& retval) override;
     // SetUrl's fetch, which its script waits for.
-    std::function<bool()> TakePendingWork() override;
+    PendingWork TakePendingWork() override;
 
     // Reports a login-browser frame whose load ended to the page: an empty
     // "OnLoginResult('%s')" at once, then one with the frame's source.
@@ -39,7 +39,7 @@ private:
 
     QPointer<QWidget> m_mainDlg;
     QPointer<QWidget> m_loginDlg;
-    std::function<bool()> m_pendingWork;
+    PendingWork m_pendingWork;
 };
 
 }  // namespace quillon

@@ -1,13 +1,18 @@
 #include "bridge/http_fetch.h"
 
+#include "bridge/fetch_job.h"
 #include "platform/trace.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cstring>
 #include <memory>
@@ -15,6 +20,8 @@
 namespace quillon {
 
 int g_fetchTimeoutMs = 30000;
+int g_fetchDeadlineMs = 300000;
+qint64 g_maxBodyBytes = qint64(256) << 20;
 
 namespace {
 
@@ -31,18 +38,6 @@ public:
         return systemProxyForQuery(query);
     }
 };
-
-QNetworkAccessManager& Network()
-{
-    // Lives for the whole run, and with it the cookie store.
-    static QNetworkAccessManager* manager = [] {
-        auto* m = new QNetworkAccessManager;
-        m->setCookieJar(new QNetworkCookieJar(m));
-        m->setProxyFactory(new SystemProxyFactory);
-        return m;
-    }();
-    return *manager;
-}
 
 // The address travels as the bytes of its narrow text, percent-encoded where
 // an address cannot hold them as they are.
@@ -110,10 +105,12 @@ bool TransportFailed(const QNetworkReply& reply)
     }
 }
 
-std::string WithoutLineFeeds(const QByteArray& data)
+// Appends `data` to `body` without its line feeds.
+void AppendWithoutLineFeeds(std::string& body, const QByteArray& data)
 {
-    std::string body(std::size_t(data.size()), '\0');
-    char* out = body.data();
+    const std::size_t start = body.size();
+    body.resize(start + std::size_t(data.size()));
+    char* out = body.data() + start;
     const char* in = data.constData();
     const char* const end = in + data.size();
     while (in < end) {
@@ -124,68 +121,162 @@ std::string WithoutLineFeeds(const QByteArray& data)
         in = lineFeed ? lineFeed + 1 : end;
     }
     body.resize(std::size_t(out - body.data()));
-    return body;
 }
 
-// One GET with the redirects that follow it.
+// One GET with the redirects that follow it, in the fetch thread.
 struct Transfer
 {
     QNetworkRequest request;
+    QByteArray cookie;
     int redirects = 0;
-    FetchDone done;
+    int deadlineMs = 0;
+    qint64 maxBodyBytes = 0;
+    QElapsedTimer started;
+    std::string body;
+    bool tooLarge = false;
+    std::shared_ptr<FetchJob> job;
 };
 
-void Send(const std::shared_ptr<Transfer>& transfer);
-
-void OnFinished(const std::shared_ptr<Transfer>& transfer, QNetworkReply& reply)
+// The fetch thread's network access, with the cookie store that lives as
+// long as it does.
+class Fetcher : public QObject
 {
-    if (TransportFailed(reply)) {
-        transfer->done(true, {});
-        return;
+public:
+    Fetcher() : m_network(new QNetworkAccessManager(this))
+    {
+        m_network->setCookieJar(new QNetworkCookieJar(m_network));
+        m_network->setProxyFactory(new SystemProxyFactory);
     }
-    const QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (target.isEmpty()) {
-        std::string body = WithoutLineFeeds(reply.readAll());
-        Trace("str   =   body of %zu bytes\n ", body.size());
-        transfer->done(false, std::move(body));
-        return;
-    }
-    const QUrl next = transfer->request.url().resolved(target);
-    if (transfer->redirects == kMaxRedirects || !SafeRedirect(transfer->request.url(), next)) {
-        transfer->done(true, {});
-        return;
-    }
-    ++transfer->redirects;
-    transfer->request.setUrl(next);
-    Send(transfer);
-}
 
-void Send(const std::shared_ptr<Transfer>& transfer)
+    void Start(const std::shared_ptr<Transfer>& transfer)
+    {
+        if (!transfer->cookie.isEmpty())
+            m_network->cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(transfer->cookie),
+                                                     transfer->request.url());
+        transfer->started.start();
+        Send(transfer);
+    }
+
+private:
+    void Send(const std::shared_ptr<Transfer>& transfer)
+    {
+        const qint64 left = transfer->deadlineMs - transfer->started.elapsed();
+        if (left <= 0) {
+            Trace("str   =   fetch deadline passed\n ");
+            transfer->job->Finish(true, {});
+            return;
+        }
+        transfer->body.clear();
+        QNetworkReply* reply = m_network->get(transfer->request);
+        QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply] {
+            Trace("str   =   fetch deadline passed\n ");
+            reply->abort();
+        });
+        connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply] { Read(*transfer, *reply); });
+        connect(reply, &QNetworkReply::finished, this, [this, transfer, reply] {
+            reply->deleteLater();
+            OnFinished(transfer, *reply);
+        });
+    }
+
+    static void Read(Transfer& transfer, QNetworkReply& reply)
+    {
+        const QByteArray data = reply.readAll();
+        // A redirect's own body is nobody's.
+        if (reply.attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() || transfer.tooLarge)
+            return;
+        AppendWithoutLineFeeds(transfer.body, data);
+        if (qint64(transfer.body.size()) > transfer.maxBodyBytes) {
+            transfer.tooLarge = true;
+            Trace("str   =   body over %lld MB refused\n ", transfer.maxBodyBytes >> 20);
+            std::string().swap(transfer.body);
+            reply.abort();
+        }
+    }
+
+    void OnFinished(const std::shared_ptr<Transfer>& transfer, QNetworkReply& reply)
+    {
+        if (transfer->tooLarge || TransportFailed(reply)) {
+            transfer->job->Finish(true, {});
+            return;
+        }
+        const QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isEmpty()) {
+            Read(*transfer, reply);
+            if (transfer->tooLarge) {
+                transfer->job->Finish(true, {});
+                return;
+            }
+            Trace("str   =   body of %zu bytes\n ", transfer->body.size());
+            transfer->job->Finish(false, std::move(transfer->body));
+            return;
+        }
+        const QUrl next = transfer->request.url().resolved(target);
+        if (transfer->redirects == kMaxRedirects || !SafeRedirect(transfer->request.url(), next)) {
+            transfer->job->Finish(true, {});
+            return;
+        }
+        ++transfer->redirects;
+        transfer->request.setUrl(next);
+        Send(transfer);
+    }
+
+    QNetworkAccessManager* m_network;
+};
+
+// The thread that fetches, started at the first fetch and stopped with the
+// application, taking the transfers still going down with it.
+class FetchThread
 {
-    QNetworkReply* reply = Network().get(transfer->request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [transfer, reply] {
-        reply->deleteLater();
-        OnFinished(transfer, *reply);
-    });
-}
+public:
+    static Fetcher& Get()
+    {
+        if (!s_instance) {
+            s_instance = new FetchThread;
+            qAddPostRoutine(&FetchThread::Stop);
+        }
+        return *s_instance->m_fetcher;
+    }
+
+private:
+    FetchThread() : m_fetcher(new Fetcher)
+    {
+        m_thread.setObjectName(QStringLiteral("fetch"));
+        m_fetcher->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_fetcher, &QObject::deleteLater);
+        m_thread.start();
+    }
+
+    ~FetchThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    static void Stop() { delete std::exchange(s_instance, nullptr); }
+
+    static inline FetchThread* s_instance = nullptr;
+    QThread m_thread;
+    Fetcher* m_fetcher;
+};
 
 }  // namespace
 
-void HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie, FetchDone done)
+PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
+                      FetchDone done)
 {
     const QUrl address = ToUrl(url);
     if (!IsHttp(address) || !IsHeaderValue(referrer)) {
         done(true, {});
-        return;
-    }
-
-    if (!cookie.empty()) {
-        const QByteArray data = "Cookies=" + QByteArray(cookie.data(), qsizetype(cookie.size()));
-        Network().cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(data), address);
+        return {};
     }
 
     auto transfer = std::make_shared<Transfer>();
-    transfer->done = std::move(done);
+    transfer->job = std::make_shared<FetchJob>(std::move(done));
+    if (!cookie.empty())
+        transfer->cookie = "Cookies=" + QByteArray(cookie.data(), qsizetype(cookie.size()));
+    transfer->deadlineMs = g_fetchDeadlineMs;
+    transfer->maxBodyBytes = g_maxBodyBytes;
     QNetworkRequest& request = transfer->request;
     request.setUrl(address);
     if (!referrer.empty())
@@ -194,7 +285,10 @@ void HttpFetch(const std::string& url, const std::string& referrer, const std::s
     // Followed here rather than by Qt, whose own following loses bodies after a redirect.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(g_fetchTimeoutMs);
-    Send(transfer);
+
+    Fetcher& fetcher = FetchThread::Get();
+    QMetaObject::invokeMethod(&fetcher, [&fetcher, transfer] { fetcher.Start(transfer); }, Qt::QueuedConnection);
+    return [job = transfer->job](std::chrono::milliseconds slice) { return job->Wait(slice); };
 }
 
 }  // namespace quillon

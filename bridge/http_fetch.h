@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/native_handler.h"
+
 #include <functional>
 #include <string>
 
@@ -7,20 +9,26 @@ namespace quillon {
 
 // How a fetch ended: after a transport error (a bad address or referrer, a
 // scheme other than http and https, a failed or reset connection, an unsafe
-// redirect, a time-out) with `transportError` set and an empty body;
-// otherwise with the body, HTTP error statuses included, every line feed
-// removed.
+// redirect, a time-out, the deadline, a body over the size limit) with
+// `transportError` set and an empty body; otherwise with the body, HTTP error
+// statuses included, every line feed removed.
 using FetchDone = std::function<void(bool transportError, std::string body)>;
 
-// Starts the out-of-browser GET of SetUrl, with its own cookie store for the
-// whole run (never the engine's) and the system's proxy settings. A non-empty
-// `cookie` is stored for `url` as the data of a cookie named "Cookies" first.
-// `done` is called once, when the transfer is over: at once for an address
-// that cannot be fetched, otherwise later from the event loop, so that the
-// windows and browsers keep working meanwhile. Texts are GBK narrow text.
-void HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie, FetchDone done);
+// Starts the out-of-browser GET of SetUrl on a thread of its own, with its own
+// cookie store for the whole run (never the engine's) and the system's proxy
+// settings. A non-empty `cookie` is stored for `url` as the data of a cookie
+// named "Cookies" first. `done` is called once, on the UI thread, when the
+// transfer is over: at once for an address that cannot be fetched (and then
+// no work is returned), otherwise when the returned work sees the end or
+// later from the event loop. Texts are GBK narrow text.
+PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
+                      FetchDone done);
 
 // A fetch that transfers nothing for this long, in milliseconds, fails.
 extern int g_fetchTimeoutMs;
+// A fetch that takes longer than this in all, in milliseconds, fails.
+extern int g_fetchDeadlineMs;
+// A body longer than this, in bytes, fails the fetch as soon as it is passed.
+extern qint64 g_maxBodyBytes;
 
 }  // namespace quillon

@@ -53,24 +53,21 @@ void LoadRequestInLoginBrowser(const QString& method, const QString& url, const 
         frame->LoadRequest(request);
 }
 
-std::function<bool()> FetchAndReport(const std::string& charset, const std::string& url,
-                                     const std::string& referrer, const std::string& cookie)
+PendingWork FetchAndReport(const std::string& charset, const std::string& url, const std::string& referrer,
+                           const std::string& cookie)
 {
     const auto frame = PageResults::MainFrame();
     if (!frame)
         return {};
-    auto over = std::make_shared<bool>(false);
     const bool fromGbk = strcasecmp(charset.c_str(), "gbk") == 0;
-    HttpFetch(url, referrer, cookie, [frame, fromGbk, over](bool transportError, std::string body) {
+    return HttpFetch(url, referrer, cookie, [frame, fromGbk](bool transportError, std::string body) {
         if (transportError)
             PageResults::Send(PageResults::MainFrame(), kHtmlErrorCall);
         if (fromGbk)
             AnsiToUtf8(body);
         const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
         PageResults::Send(frame, JsResultCall(payload));
-        *over = true;
     });
-    return [over] { return *over; };
 }
 
 }  // namespace quillon

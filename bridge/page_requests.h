@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/native_handler.h"
+
 #include <QString>
-#include <functional>
 #include <string>
 
 namespace quillon {
@@ -21,9 +22,9 @@ void LoadRequestInLoginBrowser(const QString& method, const QString& url, const 
 // SetUrl's fetch: starts fetching `url` outside the browsers; once it is over
 // the page gets "OnJsResult('%s')" with the body, converted from GBK when
 // `charset` is "gbk" in any letter case, after "OnHtmlError()" when the fetch
-// failed. Returns a test of whether it is over; none when there is no main
-// frame, and then nothing is fetched.
-std::function<bool()> FetchAndReport(const std::string& charset, const std::string& url,
+// failed. Returns the fetch's work to wait for; none when it is over at once,
+// or when there is no main frame, and then nothing is fetched.
+PendingWork FetchAndReport(const std::string& charset, const std::string& url,
                                      const std::string& referrer, const std::string& cookie);
 
 }  // namespace quillon

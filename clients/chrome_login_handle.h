@@ -31,6 +31,8 @@ public:
 
     bool OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition) override;
     void OnAfterCreated(const std::shared_ptr<Browser>& browser) override;
+    // Every load end is reported to the page with its frame's source.
+    bool WantsFrameSources() const override { return true; }
     bool DoClose(Browser& browser) override;
     bool OnBeforeBrowse(Browser& browser, Frame& frame, const QString& url) override;
     void OnAddressChange(Browser& browser, Frame& frame, const QString& url) override;

@@ -1,6 +1,7 @@
 #include "clients/popup_policy.h"
 
 #include "clients/client_trace.h"
+#include "engine/engine_addresses.h"
 
 namespace quillon {
 
@@ -8,6 +9,10 @@ bool ApplyPopupPolicy(Browser& browser, const QString& targetUrl, WindowOpenDisp
 {
     TraceStr("OnBeforePopup START");
     if (disposition >= WindowOpenDisposition::NewForegroundTab && disposition <= WindowOpenDisposition::NewWindow) {
+        // Loaded in place, a target that names no page would wipe the page
+        // that asked, and an engine address would reach into the engine.
+        if (IsBlankTarget(targetUrl) || IsEngineInternalAddress(targetUrl))
+            return true;
         if (const auto frame = browser.GetMainFrame())
             frame->LoadURL(targetUrl);
     } else {

@@ -5,8 +5,9 @@
 namespace quillon {
 
 // Both browsers refuse every pop-up browser; a new tab, pop-up or window loads
-// its address into the requesting browser's main frame instead. Returns true
-// (no pop-up browser is created).
+// its address into the requesting browser's main frame instead, unless the
+// address names no page (empty, about:blank) or is the engine's own. Returns
+// true (no pop-up browser is created).
 bool ApplyPopupPolicy(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition);
 
 }  // namespace quillon

@@ -44,6 +44,9 @@ public:
         return false;
     }
     virtual void OnAfterCreated(const std::shared_ptr<Browser>& browser) { (void)browser; }
+    // Whether the frames given at load ends should carry their documents'
+    // sources (asked once, when the browser is created).
+    virtual bool WantsFrameSources() const { return false; }
     // Returns false to let the browser close.
     virtual bool DoClose(Browser& browser) { (void)browser; return false; }
     virtual void OnBeforeClose(Browser& browser) { (void)browser; }

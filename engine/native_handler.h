@@ -2,10 +2,16 @@
 
 #include "engine/script_value.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace quillon {
+
+// Work that a native call started and its script waits for. Called on the UI
+// thread with a time slice: blocks at most that long, running no events, and
+// returns whether the work is over (it has then finished on this thread).
+using PendingWork = std::function<bool(std::chrono::milliseconds slice)>;
 
 // Serves the native functions that an extension declares. Execute runs while
 // the calling script waits. It returns whether the call was handled; a call
@@ -18,11 +24,11 @@ public:
     virtual bool Execute(const QString& name, const ScriptValueList& arguments,
                          std::optional<ScriptValue>& retval) = 0;
 
-    // Asked right after Execute: a test of whether work that the call started
-    // is over. The calling script goes on waiting until it is, while the
-    // engine, its other pages and the windows keep working; it then gets what
-    // Execute gave. None (no test) by default.
-    virtual std::function<bool()> TakePendingWork() { return {}; }
+    // Asked right after Execute: work that the call started, which the calling
+    // script waits for in slices, between which the engine, its other pages
+    // and the windows keep working; the script then gets what Execute gave.
+    // None by default.
+    virtual PendingWork TakePendingWork() { return {}; }
 };
 
 }  // namespace quillon

@@ -8,10 +8,23 @@ void FakeFrame::DeliverSource(const QString& source)
         visitor(source);
 }
 
+void FakeBrowser::CloseBrowser(bool forceClose)
+{
+    closeRequests.push_back(forceClose);
+    const auto owner = client.lock();
+    if (closed || (owner && owner->DoClose(*this)))
+        return;
+    closed = true;
+    hasMainFrame = false;
+    if (owner)
+        owner->OnBeforeClose(*this);
+}
+
 void FakeEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
                                const QString& url, bool servesExtension)
 {
     auto browser = std::make_shared<FakeBrowser>();
+    browser->client = client;
     browsers.push_back({parent, rect, client, url, servesExtension, browser});
     client->OnAfterCreated(browser);
 }

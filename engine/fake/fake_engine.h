@@ -42,6 +42,9 @@ private:
     bool m_isMain;
 };
 
+// A browser that records close requests and, as the engine does, asks its
+// client (DoClose) and, once it lets it, closes (OnBeforeClose), after which
+// it has no main frame.
 class FakeBrowser : public Browser
 {
 public:
@@ -49,12 +52,14 @@ public:
 
     std::shared_ptr<Frame> GetMainFrame() override { return hasMainFrame ? mainFrame : nullptr; }
     QWidget* GetWindowHandle() const override { return window.get(); }
-    void CloseBrowser(bool forceClose) override { closeRequests.push_back(forceClose); }
+    void CloseBrowser(bool forceClose) override;
 
     std::shared_ptr<FakeFrame> mainFrame;
     bool hasMainFrame = true;
     std::unique_ptr<QWidget> window;
     std::vector<bool> closeRequests;
+    std::weak_ptr<BrowserClient> client;
+    bool closed = false;
 };
 
 // Records browsers created and the extension registered; never runs a loop.

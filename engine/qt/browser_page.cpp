@@ -19,9 +19,9 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& me
     return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
 }
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    return m_browser->AcceptNavigation(url, type == NavigationTypeRedirect, isMainFrame);
+    return m_browser->AcceptNavigation(url, isMainFrame);
 }
 
 }  // namespace quillon

@@ -4,8 +4,10 @@
 
 namespace quillon {
 
-// Sub-frames are invisible to this engine's API, so a script in an isolated
-// world reports each sub-frame's document start and load end through prompt(),
+// This engine's API tells of sub-frames nothing, and of the main frame only
+// what its navigations do: a page that navigates again before its load is
+// over loses that load's end there. So a script in an isolated world reports
+// each document's start and its load end through prompt(), for every frame,
 // with a token that page scripts cannot read.
 class FrameReporter
 {
@@ -13,14 +15,19 @@ public:
     enum class Event { Start, End };
     struct Report
     {
-        Event event;
+        Event event = Event::Start;
+        bool isMain = false;
+        // Tells the reports of one document from those of another.
+        QString document;
         QString url;
+        // At a load end, the document's markup, when sources are asked for.
         QString source;
     };
 
     FrameReporter();
 
-    QString Script() const;
+    // The script to inject; `withSources` makes load ends carry the markup.
+    QString Script(bool withSources) const;
     // True when the prompt is a report of ours; `report` is filled then.
     bool Decode(const QString& message, const QString& payload, Report& report) const;
 

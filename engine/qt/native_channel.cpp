@@ -3,22 +3,23 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace quillon {
 
 const QString NativeChannel::kMarker = QStringLiteral("quillon:native");
 const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
-const QString NativeChannel::kPendingReply = QStringLiteral("quillon:pending");
+const QString NativeChannel::kPendingPrefix = QStringLiteral("quillon:pending:");
+const QString NativeChannel::kTopDocument = QStringLiteral("top");
+const QString NativeChannel::kHelloYes = QStringLiteral("yes");
 
 namespace {
 
 // Runs in the page's main world before any script of the page, so the
 // prompt and JSON functions it keeps are the engine's own.
 constexpr char kChannelScript[] = R"JS((function () {
-  var trusted = %1;
-  var origin = location.protocol === 'file:' ? 'file://' : location.origin;
-  if (trusted.indexOf(origin) < 0) return;
   var ask = window.prompt.bind(window);
+  if (ask(%1, window === window.top ? %2 : 'sub') !== %3) return;
   var parse = JSON.parse, same = Object.is;
   // Each item is a type letter, the length of its text, a colon and the text,
   // so that a long string crosses without any escaping.
@@ -35,14 +36,14 @@ constexpr char kChannelScript[] = R"JS((function () {
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
     var call = item('f', name);
     for (var i = 0; i < args.length; ++i) call += typed(args[i]);
-    var reply = ask(%2, call);
-    while (reply === %4) reply = ask(%5, '');
+    var reply = ask(%4, call);
+    while (typeof reply === 'string' && reply.lastIndexOf(%5, 0) === 0) reply = ask(%6, reply);
     if (reply === null) return undefined;
     return parse(reply)[1];
   }});
 })();
 if (typeof __quillonNative === 'function') {
-%3
+%7
 }
 )JS";
 
@@ -100,17 +101,17 @@ QJsonArray EncodeValue(const ScriptValue& value)
 
 }  // namespace
 
-QString NativeChannel::BuildScript(const QString& extensionSource, const QStringList& trustedOrigins)
+QString NativeChannel::BuildScript(const QString& extensionSource, const QString& helloMarker)
 {
     static const QRegularExpression nativeDeclaration(QStringLiteral(R"(native\s+function\s+(\w+)\s*\(\s*\)\s*;)"));
     QString source = extensionSource;
     source.replace(nativeDeclaration, QStringLiteral(R"(function \1() { return __quillonNative("\1", arguments); })"));
-    const QString origins = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(trustedOrigins)).toJson(QJsonDocument::Compact));
     const auto literal = [](const QString& text) {
         return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     };
     return QString::fromLatin1(kChannelScript)
-        .arg(origins, literal(kMarker), source, literal(kPendingReply), literal(kWaitMarker));
+        .arg(literal(helloMarker), literal(kTopDocument), literal(kHelloYes), literal(kMarker), literal(kPendingPrefix),
+             literal(kWaitMarker), source);
 }
 
 bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments)

@@ -3,7 +3,6 @@
 #include "engine/native_handler.h"
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace quillon {
@@ -13,20 +12,27 @@ namespace quillon {
 // function that sends its name and arguments, with their types, through the
 // page's prompt() (captured before any page script runs), and returns what the
 // handler gave.
+//
+// A document first says hello (with a token that page scripts never see, and
+// whether it is a top-level document); only when the browser answers "yes"
+// does it define the extension.
 class NativeChannel
 {
 public:
     // The prompt message that marks a native call.
     static const QString kMarker;
-    // While the work a call left is going on, the script's prompt() gets
-    // kPendingReply and asks again with kWaitMarker.
+    // While the work a call left is going on, the script's prompt() gets a
+    // reply starting with kPendingPrefix and asks again with kWaitMarker and
+    // that reply, until it gets the call's own answer.
     static const QString kWaitMarker;
-    static const QString kPendingReply;
+    static const QString kPendingPrefix;
+    // The hello's payload from a top-level document, and the browser's yes.
+    static const QString kTopDocument;
+    static const QString kHelloYes;
 
-    // The script to inject into the page's main world at document creation.
-    // It defines the extension only in documents of one of `trustedOrigins`
-    // (see OriginOf).
-    static QString BuildScript(const QString& extensionSource, const QStringList& trustedOrigins);
+    // The script to inject into the page's main world at document creation,
+    // in every frame; `helloMarker` is the hello's prompt message.
+    static QString BuildScript(const QString& extensionSource, const QString& helloMarker);
 
     // Decodes a call sent by the script. False when `payload` is malformed.
     static bool DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments);

@@ -6,13 +6,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
-#include <QTimer>
 #include <QUrl>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
@@ -20,14 +16,21 @@ class QWebEngineProfile;
 
 namespace quillon {
 
+class BlankFirstLoads;
 class BrowserPage;
 class BrowserView;
 class FrameReporter;
+class LoadTracker;
+class NativeCallHost;
 class QtMainFrame;
 class RequestHeaderInterceptor;
 
-// A windowed browser on Qt WebEngine: a view with its page, which maps the
-// engine's signals onto its client's callbacks.
+// A windowed browser on Qt WebEngine: a view with its page, whose signals it
+// wires to its client's callbacks. What the engine does not give as the
+// client expects it has an owner of its own: native calls (NativeCallHost),
+// loads (LoadTracker), header lines of loaded requests
+// (RequestHeaderInterceptor) and about:blank's place before the next load
+// (BlankFirstLoads).
 class QtBrowser : public QObject, public Browser, public std::enable_shared_from_this<QtBrowser>
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ public:
 
     bool IsClosed() const { return m_closed; }
     BrowserPage* Page() const;
+    const NativeCallHost& CallHost() const { return *m_callHost; }
 
     // Used by the main frame.
     QString Url() const;
@@ -64,7 +68,7 @@ public:
     // Used by the page and the view.
     bool OnPrompt(const QUrl& securityOrigin, const QString& message, const QString& payload, QString* result,
                   bool& handled);
-    bool AcceptNavigation(const QUrl& url, bool isRedirect, bool isMainFrame);
+    bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     void OnContextMenu(class ContextMenuModel& model);
     void OnDownload(const QString& suggestedName);
 
@@ -75,44 +79,20 @@ signals:
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
-    void RunWhenBlankLoaded(std::function<void()> load);
-    void ReleaseWaitingLoads();
-    void TrustOrigin(const QUrl& url);
-    void InstallChannelScript();
+    void WireLoadTracker();
     void FinishClose();
 
     QPointer<BrowserView> m_view;
     BrowserPage* m_page = nullptr;
     RequestHeaderInterceptor* m_headerInterceptor = nullptr;
+    NativeCallHost* m_callHost = nullptr;
+    LoadTracker* m_loads = nullptr;
+    BlankFirstLoads* m_blankFirst = nullptr;
     std::shared_ptr<BrowserClient> m_client;
     std::shared_ptr<QtMainFrame> m_mainFrame;
     const FrameReporter& m_reporter;
+    bool m_gathersSources = false;
 
-    Extension m_extension;
-    QStringList m_trustedOrigins;
-    bool m_startLoaded = false;
-
-    // A load asked for while about:blank is still loading waits for it, so that
-    // about:blank always ends before the next address starts.
-    // Should the engine never report that load's end, they go at the deadline.
-    bool m_loadingBlank = false;
-    std::deque<std::function<void()>> m_waitingLoads;
-    QTimer m_blankDeadline;
-
-    // The main frame's address while a load runs, and the address that the
-    // next page shown from HTML text goes under.
-    QString m_loadingUrl;
-    QString m_htmlUrl;
-
-    // A native call whose work is still going on, and its script's answer.
-    struct PendingCall
-    {
-        std::function<bool()> over;
-        std::optional<QString> reply;
-    };
-    std::optional<PendingCall> m_pendingCall;
-
-    int m_promptDepth = 0;
     bool m_closing = false;
     bool m_closed = false;
 };

@@ -6,10 +6,15 @@
 
 namespace quillon {
 
-QtMainFrame::QtMainFrame(QtBrowser* browser) : m_browser(browser) {}
+QtMainFrame::QtMainFrame(QtBrowser* browser, const QString& documentUrl)
+    : m_browser(browser), m_documentUrl(documentUrl)
+{
+}
 
 QString QtMainFrame::GetURL() const
 {
+    if (!m_documentUrl.isEmpty())
+        return m_documentUrl;
     return m_browser ? m_browser->Url() : QString();
 }
 
@@ -43,9 +48,9 @@ void QtMainFrame::GetSource(std::function<void(const QString&)> visitor)
         m_browser->RequestSource(std::move(visitor));
 }
 
-void QtSubFrame::GetSource(std::function<void(const QString&)> visitor)
+void QtReportedFrame::GetSource(std::function<void(const QString&)> visitor)
 {
-    // Delivered later, as the engine delivers a main frame's source.
+    // Delivered later, as the engine delivers a live frame's source.
     QTimer::singleShot(0, [visitor = std::move(visitor), source = m_source] { visitor(source); });
 }
 

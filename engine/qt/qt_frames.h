@@ -8,11 +8,12 @@ namespace quillon {
 
 class QtBrowser;
 
-// The main frame of a QtBrowser: its page's document.
+// The main frame of a QtBrowser: its page's document. Made for a document
+// that has loaded, it keeps that document's address.
 class QtMainFrame : public Frame
 {
 public:
-    explicit QtMainFrame(QtBrowser* browser);
+    explicit QtMainFrame(QtBrowser* browser, const QString& documentUrl = {});
 
     bool IsMain() const override { return true; }
     QString GetURL() const override;
@@ -24,17 +25,22 @@ public:
 
 private:
     QPointer<QtBrowser> m_browser;
+    QString m_documentUrl;
 };
 
-// A sub-frame as its reporter script saw it: its address, and at its load end
-// its source. The engine's API cannot reach into sub-frames, so loads and
-// scripts aimed at one are dropped.
-class QtSubFrame : public Frame
+// A document as the frame reporter saw it at its load end: its address and,
+// when sources were asked for, its markup. The engine's API cannot reach into
+// sub-frames, nor into a main-frame document that has since been replaced, so
+// loads and scripts aimed at one are dropped.
+class QtReportedFrame : public Frame
 {
 public:
-    QtSubFrame(const QString& url, const QString& source) : m_url(url), m_source(source) {}
+    QtReportedFrame(bool isMain, const QString& url, const QString& source)
+        : m_isMain(isMain), m_url(url), m_source(source)
+    {
+    }
 
-    bool IsMain() const override { return false; }
+    bool IsMain() const override { return m_isMain; }
     QString GetURL() const override { return m_url; }
     void LoadURL(const QString&) override {}
     void LoadRequest(const Request&) override {}
@@ -43,6 +49,7 @@ public:
     void GetSource(std::function<void(const QString&)> visitor) override;
 
 private:
+    bool m_isMain;
     QString m_url;
     QString m_source;
 };

@@ -3,11 +3,13 @@
 #include "engine/qt/origin.h"
 #include "platform/trace.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace quillon {
 
 namespace {
+
+constexpr std::size_t kMaxExpected = 16;
 
 bool IsHttp(const QUrl& url)
 {
@@ -32,17 +34,30 @@ QString Canonical(const QUrl& url)
 
 void RequestHeaderInterceptor::Expect(const Request& request)
 {
-    m_expected = request;
+    m_expected.push_back(request);
+    // Loads that never sent their request are superseded long before this.
+    while (m_expected.size() > kMaxExpected)
+        m_expected.pop_front();
+}
+
+void RequestHeaderInterceptor::Forget(const QUrl& url)
+{
+    const QString failed = Canonical(url);
+    std::erase_if(m_expected, [&](const Request& request) { return Canonical(QUrl(request.url)) == failed; });
 }
 
 void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    if (!m_expected || info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+    if (m_expected.empty() || info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
         return;
-    const Request request = *std::exchange(m_expected, std::nullopt);
-    if (info.requestMethod() != request.method.toLatin1()
-        || Canonical(info.requestUrl()) != Canonical(QUrl(request.url)))
+    const QString url = Canonical(info.requestUrl());
+    const auto match = std::find_if(m_expected.begin(), m_expected.end(), [&](const Request& request) {
+        return info.requestMethod() == request.method.toLatin1() && Canonical(QUrl(request.url)) == url;
+    });
+    if (match == m_expected.end())
         return;
+    const Request request = *match;
+    m_expected.erase(m_expected.begin(), match + 1);
     for (const auto& [name, value] : request.headers) {
         QString sent = value;
         if (name.compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0) {

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
-#include <optional>
+#include <deque>
 
 namespace quillon {
 
@@ -19,9 +19,13 @@ class RequestHeaderInterceptor : public QWebEngineUrlRequestInterceptor
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    // The page's next main-frame request is expected to be `request`: when its
-    // method and address match, it gets the request's header lines.
+    // A main-frame request for `request` is on its way: the first main-frame
+    // request whose method and address match it gets its header lines. Other
+    // requests (the page's own navigations) leave it waiting.
     void Expect(const Request& request);
+    // A main-frame load of `url` failed before its request went out: nothing
+    // will come for it.
+    void Forget(const QUrl& url);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
@@ -32,7 +36,9 @@ public:
     static QString AllowedReferrer(const QString& referrer, const QUrl& destination);
 
 private:
-    std::optional<Request> m_expected;
+    // Expected requests, oldest first. Matching one drops those before it:
+    // a later load of the main frame supersedes an earlier one.
+    std::deque<Request> m_expected;
 };
 
 }  // namespace quillon

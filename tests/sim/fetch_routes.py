@@ -14,7 +14,8 @@ slow, stalled, reset and refused connections, redirects, error statuses.
     /market/hops?n=N            N redirects in a row, ending at /market/bytes?n=10
     /market/loop?n=K            redirects for ever
     /market/status?code=C       status C with an HTML body
-    /market/set-cookie?name=N&value=V[&done=1]  sets a cookie N=V for the whole site
+    /market/set-cookie?name=N&value=V[&max_age=S]  sets a cookie N=V for the whole site,
+                                kept S seconds when given (a persistent cookie)
     /__refused-port             a port on 127.0.0.1 where nothing listens
 """
 
@@ -215,4 +216,6 @@ def status(request):
 def set_cookie(request):
     name, value = request.arg("name", "login"), request.arg("value", "yes")
     cookie = "%s=%s; Path=/" % (name, urllib.parse.quote(value))
+    if request.arg("max_age"):
+        cookie += "; Max-Age=%d" % int(request.arg("max_age"))
     request.send(200, "<html><body>cookie %s set</body></html>" % name, headers=[("Set-Cookie", cookie)])

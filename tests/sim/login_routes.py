@@ -15,8 +15,11 @@ reports it equals the body served.
     /frames/same                a page with one same-origin sub-frame
     /frames/cross               a page with one cross-origin sub-frame (localhost vs 127.0.0.1)
     /frames/child?name=N        the sub-frame's page
-    /popups?how=H&to=U          a page that asks for a pop-up of address U in way H at load
-                                (see POPUP_WAYS); "to" defaults to /popups/target
+    /popups?how=H&to=U&when=W   a page that asks for a pop-up of address U in way H (see
+                                POPUP_WAYS); "to" defaults to /popups/target; W is when: "later"
+                                (after the load has ended, the default), "load" (in the load
+                                handler) or "inline" (while the page is still loading)
+    /navigates?to=U             a page that goes to U from its own load handler
     /popups/target              where the pop-ups go
     /download                   a file sent as an attachment
 """
@@ -82,8 +85,7 @@ function click(element, modifiers) {
   modifiers.bubbles = true; modifiers.cancelable = true; modifiers.view = window;
   element.dispatchEvent(new MouseEvent('click', modifiers));
 }
-// Asked for after the load has ended, so that the page's own load ends too.
-window.addEventListener('load', function () { setTimeout(function () { %(script)s; }, 0); });
+%(when)s
 </script></head><body><h1 id="page">popups %(how)s</h1></body></html>"""
 
 TARGET_PAGE = ('<html><head><meta charset="utf-8"><title>pop-up target</title></head>'
@@ -157,8 +159,31 @@ def popups(request):
     if script is None:
         request.send(400, "<html><body>unknown pop-up way %s</body></html>" % html.escape(how))
         return
+    when = POPUP_WHEN.get(request.arg("when", "later"))
+    if when is None:
+        request.send(400, "<html><body>unknown time %s</body></html>" % html.escape(request.arg("when")))
+        return
     to = request.arg("to", "/popups/target")
-    request.send(200, POPUP_PAGE % {"to": json.dumps(to).replace("</", "<\\/"), "script": script, "how": html.escape(how)})
+    request.send(200, POPUP_PAGE % {"to": json.dumps(to).replace("</", "<\\/"), "when": when % script,
+                                    "how": html.escape(how)})
+
+
+POPUP_WHEN = {
+    # After the load has ended, so that the page's own load ends first.
+    "later": "window.addEventListener('load', function () { setTimeout(function () { %s; }, 0); });",
+    "load": "window.addEventListener('load', function () { %s; });",
+    "inline": "%s;",
+}
+
+NAVIGATES_PAGE = """<html><head><meta charset="utf-8"><title>navigates</title><script>
+window.addEventListener('load', function () { location.href = %s; });
+</script></head><body><h1 id="page">navigates at load</h1></body></html>"""
+
+
+@route("/navigates")
+def navigates(request):
+    to = request.arg("to", "/popups/target")
+    request.send(200, NAVIGATES_PAGE % json.dumps(to).replace("</", "<\\/"))
 
 
 @route("/popups/target")

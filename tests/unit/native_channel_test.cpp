@@ -51,10 +51,11 @@ TEST(NativeChannelTest, ScriptTurnsNativeDeclarationsIntoChannelCalls)
 {
     const QString script = NativeChannel::BuildScript(
         QStringLiteral("(function() { x = function(a) {    native function Foo();    return Foo(a);  }; })();"),
-        {QStringLiteral("http://127.0.0.1:8080")});
+        QStringLiteral("quillon:hello:token"));
     EXPECT_TRUE(script.contains(QStringLiteral(R"(function Foo() { return __quillonNative("Foo", arguments); })")));
     EXPECT_FALSE(script.contains(QStringLiteral("native function")));
-    EXPECT_TRUE(script.contains(QStringLiteral(R"(["http://127.0.0.1:8080"])")));
+    // The extension is defined only once the browser has answered the hello.
+    EXPECT_TRUE(script.contains(QStringLiteral(R"(if (ask("quillon:hello:token", window === window.top ? "top" : 'sub') !== "yes") return;)")));
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ protected:
     void SetUrl(const QString& url, const QString& charset)
     {
         Call("SetUrl", {Str(url), Str(QString()), Str(QString()), Str(charset)});
-        if (const auto over = m_handler.TakePendingWork())
-            ASSERT_TRUE(QTest::qWaitFor(over, 20000)) << url.toStdString();
+        if (const auto work = m_handler.TakePendingWork())
+            ASSERT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000))
+                << url.toStdString();
     }
 
     FakeEngine m_engine;

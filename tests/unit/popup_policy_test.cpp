@@ -49,6 +49,18 @@ TEST_P(PopupPolicyTest, EveryDisposition)
     EXPECT_EQ(m_engine.browsers.size(), 1u);
 }
 
+TEST_P(PopupPolicyTest, TargetsNamingNoPageOrTheEngineLoadNothing)
+{
+    for (const char* target : {"", "about:blank", "about:blank#blocked", "ABOUT:BLANK", "chrome://gpucrash",
+                               "chrome://hang", " javascript:alert(1)", "view-source:http://a/", "devtools://devtools/"}) {
+        FakeBrowser requester;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m_client->OnBeforePopup(requester, QString::fromLatin1(target), WindowOpenDisposition::NewForegroundTab));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), kStart) << target;
+        EXPECT_TRUE(requester.mainFrame->loadedUrls.empty()) << target;
+    }
+}
+
 TEST_P(PopupPolicyTest, BrowserWithoutMainFrameLoadsNothing)
 {
     FakeBrowser closing;
