@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <charconv>
 #include <climits>
+#include <functional>
 
 namespace quillon {
 
@@ -32,6 +33,20 @@ QString AsOrigin(const std::string& text)
     return url.adjusted(QUrl::RemovePath).toString(QUrl::FullyEncoded);
 }
 
+// A whole number from 1 to `max`, handed to `apply`.
+void ReadPositive(const std::string& iniPath, const char* key, int max, const std::function<void(int)>& apply)
+{
+    const std::string text = IniReader::ReadString(iniPath, kSection, key);
+    if (text.empty())
+        return;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > max)
+        TraceIgnored(key, text);
+    else
+        apply(value);
+}
+
 }  // namespace
 
 void RequestSettings::Read(const std::string& iniPath)
@@ -45,16 +60,9 @@ void RequestSettings::Read(const std::string& iniPath)
             kBuyerTradeOrigin = value;
     }
 
-    const std::string timeout = IniReader::ReadString(iniPath, kSection, "FetchTimeout");
-    if (!timeout.empty()) {
-        int seconds = 0;
-        const auto [end, error] = std::from_chars(timeout.data(), timeout.data() + timeout.size(), seconds);
-        if (error != std::errc() || end != timeout.data() + timeout.size() || seconds <= 0
-            || seconds > INT_MAX / 1000)
-            TraceIgnored("FetchTimeout", timeout);
-        else
-            g_fetchTimeoutMs = seconds * 1000;
-    }
+    ReadPositive(iniPath, "FetchTimeout", INT_MAX / 1000, [](int seconds) { g_fetchTimeoutMs = seconds * 1000; });
+    ReadPositive(iniPath, "FetchDeadline", INT_MAX / 1000, [](int seconds) { g_fetchDeadlineMs = seconds * 1000; });
+    ReadPositive(iniPath, "MaxBodyMB", INT_MAX, [](int megabytes) { g_maxBodyBytes = qint64(megabytes) << 20; });
 }
 
 }  // namespace quillon

@@ -47,6 +47,9 @@ class PageRequestsTestCase(ProgramTestCase):
     """The program on the app page with a short fetch time-out, a buyer-trade
     origin of the test's own, and a stand-in desktop opener first on PATH."""
 
+    # More lines for config.ini's [request] section.
+    request_settings = ""
+
     def setUp(self):
         self.display = Display()
         self.addCleanup(self.display.stop)
@@ -59,8 +62,8 @@ class PageRequestsTestCase(ProgramTestCase):
         with open(opener, "w") as f:
             f.write(OPENER % (sys.executable, self.opener_record))
         os.chmod(opener, 0o755)
-        config = "[index]\nIP=%s\n[request]\nFetchTimeout=%d\nBuyerTradeOrigin=%s\n" % (
-            self.sim.url("/app/"), FETCH_TIMEOUT, BUYER_TRADE_ORIGIN)
+        config = "[index]\nIP=%s\n[request]\nFetchTimeout=%d\nBuyerTradeOrigin=%s\n%s" % (
+            self.sim.url("/app/"), FETCH_TIMEOUT, BUYER_TRADE_ORIGIN, self.request_settings)
         self.program = Program(self.display, config_text=config)
         self.program.env["PATH"] = opener_dir + os.pathsep + self.program.env.get("PATH", "")
         self.addCleanup(self.program.stop)
@@ -284,6 +287,25 @@ class SetUrlTest(PageRequestsTestCase):
         self.assertEqual(outcome["events"][0], ("returned", None), outcome)
         self.assertEqual(outcome["events"][1][0], "OnJsResult", outcome)
         self.assertRegex(base64.b64decode(outcome["events"][1][1]), b"^\\.*gate opened$")
+
+
+class FetchLimitsTest(PageRequestsTestCase):
+    """A body over the size limit and a transfer past the deadline are transport
+    errors; a body under the limit and a short transfer come whole."""
+
+    request_settings = "FetchDeadline=3\nMaxBodyMB=1\n"
+
+    def test_a_body_over_the_limit_is_a_transport_error_as_soon_as_it_passes(self):
+        self.assert_transport_error(self.sim.url("/market/large?mb=3"))
+        self.program.wait_output("str   =   body over 1 MB refused\n ")
+        self.assertEqual(len(self.fetch(self.sim.url("/market/bytes?n=1000000"))), 1000000)
+        self.assertEqual(self.sim.value("cef.test.WindowShow()"), 1)
+
+    def test_a_server_that_never_stops_dripping_ends_at_the_deadline(self):
+        # A dot every half second: never idle, so only the deadline ends it.
+        self.assert_transport_error(self.sim.url("/market/gate?name=drip"), timeout=FETCH_TIMEOUT + 12)
+        self.program.wait_output("str   =   fetch deadline passed\n ")
+        self.assertEqual(self.fetch(self.sim.url("/market/crlf")), b"a\rb\rc\r")
 
 
 class BrowserRoadTest(PageRequestsTestCase):

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -14,10 +15,14 @@ namespace {
 class RequestSettingsTest : public testing::Test
 {
 protected:
-    ~RequestSettingsTest() override
+    ~RequestSettingsTest() override { Restore(); }
+
+    void Restore()
     {
         kBuyerTradeOrigin = m_origin;
         g_fetchTimeoutMs = m_timeoutMs;
+        g_fetchDeadlineMs = m_deadlineMs;
+        g_maxBodyBytes = m_maxBodyBytes;
     }
 
     std::string Read(const QByteArray& request)
@@ -27,8 +32,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[index]\nIP=http://127.0.0.1/\n[Request]\n" + request);
         file.close();
-        kBuyerTradeOrigin = m_origin;
-        g_fetchTimeoutMs = m_timeoutMs;
+        Restore();
         testing::internal::CaptureStdout();
         RequestSettings::Read(path.toStdString());
         return testing::internal::GetCapturedStdout();
@@ -37,12 +41,16 @@ protected:
     QTemporaryDir m_dir;
     const QString m_origin = kBuyerTradeOrigin;
     const int m_timeoutMs = g_fetchTimeoutMs;
+    const int m_deadlineMs = g_fetchDeadlineMs;
+    const qint64 m_maxBodyBytes = g_maxBodyBytes;
 };
 
-TEST_F(RequestSettingsTest, DefaultsAreTheBuyerTradeSiteAndThirtySeconds)
+TEST_F(RequestSettingsTest, DefaultsAreTheBuyerTradeSiteThirtySecondsFiveMinutesAnd256MB)
 {
     EXPECT_EQ(m_origin, QStringLiteral("https://buyertrade.taobao.com"));
     EXPECT_EQ(m_timeoutMs, 30000);
+    EXPECT_EQ(m_deadlineMs, 300000);
+    EXPECT_EQ(m_maxBodyBytes, qint64(256) << 20);
     EXPECT_EQ(Read("other=1\n"), "");
     EXPECT_EQ(kBuyerTradeOrigin, m_origin);
     EXPECT_EQ(g_fetchTimeoutMs, m_timeoutMs);
@@ -72,16 +80,31 @@ TEST_F(RequestSettingsTest, BuyerTradeOriginTakesAnOriginOnly)
     }
 }
 
-TEST_F(RequestSettingsTest, FetchTimeoutTakesWholePositiveSeconds)
+TEST_F(RequestSettingsTest, FetchLimitsTakeWholePositiveNumbers)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"5", 5000}, {"1", 1000}, {"600", 600000},
-        {"0", 0}, {"-3", 0}, {"2.5", 0}, {"5s", 0}, {"abc", 0}, {"99999999", 0},
+    struct Setting
+    {
+        const char* key;
+        std::function<qint64()> value;
+        qint64 unit;
+        qint64 tooLarge;
     };
-    for (const auto& [value, expectedMs] : cases) {
-        const std::string trace = Read(QByteArray("FetchTimeout = ") + value + "\n");
-        EXPECT_EQ(g_fetchTimeoutMs, expectedMs ? expectedMs : m_timeoutMs) << value;
-        EXPECT_EQ(trace.empty(), expectedMs != 0) << value;
+    const Setting settings[] = {
+        {"FetchTimeout", [] { return qint64(g_fetchTimeoutMs); }, 1000, 99999999},
+        {"FetchDeadline", [] { return qint64(g_fetchDeadlineMs); }, 1000, 99999999},
+        {"MaxBodyMB", [] { return g_maxBodyBytes; }, qint64(1) << 20, 99999999999},
+    };
+    for (const Setting& setting : settings) {
+        const qint64 before = setting.value();
+        const std::pair<std::string, int> cases[] = {
+            {"5", 5}, {"1", 1}, {"600", 600},
+            {"0", 0}, {"-3", 0}, {"2.5", 0}, {"5s", 0}, {"abc", 0}, {std::to_string(setting.tooLarge), 0},
+        };
+        for (const auto& [value, expected] : cases) {
+            const std::string trace = Read(QByteArray(setting.key) + " = " + QByteArray::fromStdString(value) + "\n");
+            EXPECT_EQ(setting.value(), expected ? expected * setting.unit : before) << setting.key << "=" << value;
+            EXPECT_EQ(trace.empty(), expected != 0) << setting.key << "=" << value;
+        }
     }
 }
 
