@@ -62,9 +62,10 @@ void ChromeApp::OnContextInitialized(Engine& engine)
     // The page's functions reach both windows, so they exist before any page loads.
     OnWebKitInitialized(engine);
 
-    const std::string startUrl = ReadStartUrl();
-    engine.CreateBrowser(m_pMainDlg, BrowserArea(m_pMainDlg->rect()), std::make_shared<ChromeBackHandle>(engine),
-                         QString::fromUtf8(startUrl.data(), qsizetype(startUrl.size())), true);
+    const std::string narrowStartUrl = ReadStartUrl();
+    const QString startUrl = QString::fromUtf8(narrowStartUrl.data(), qsizetype(narrowStartUrl.size()));
+    engine.CreateBrowser(m_pMainDlg, BrowserArea(m_pMainDlg->rect()), std::make_shared<ChromeBackHandle>(engine, startUrl),
+                         startUrl, true);
 
     auto loginHandle = std::make_shared<ChromeLoginHandle>();
     QObject::connect(loginHandle.get(), &ChromeLoginHandle::doneMarkFound, m_pLoginDlg, &QWidget::hide);

@@ -9,7 +9,7 @@ namespace quillon {
 
 ChromeBackHandle* g_pBackHandle = nullptr;
 
-ChromeBackHandle::ChromeBackHandle(Engine& engine) : m_engine(engine)
+ChromeBackHandle::ChromeBackHandle(Engine& engine, const QString& startUrl) : m_engine(engine), m_startUrl(startUrl)
 {
     g_pBackHandle = this;
 }
@@ -80,6 +80,11 @@ void ChromeBackHandle::OnLoadError(Browser&, Frame& frame, int errorCode, const 
 void ChromeBackHandle::OnBeforeDownload(Browser&, const QString&)
 {
     TraceStr("OnBeforeDownload start");
+}
+
+void ChromeBackHandle::OnRenderProcessTerminated(Browser& browser, TerminationStatus status)
+{
+    m_recovery.OnTerminated(browser, status, m_startUrl);
 }
 
 }  // namespace quillon

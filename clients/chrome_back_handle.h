@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients/page_process_recovery.h"
 #include "engine/browser_client.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ class Engine;
 class ChromeBackHandle : public BrowserClient
 {
 public:
-    explicit ChromeBackHandle(Engine& engine);
+    // `startUrl` is loaded again should the page's process die.
+    explicit ChromeBackHandle(Engine& engine, const QString& startUrl = {});
     ~ChromeBackHandle() override;
 
     std::shared_ptr<Browser> GetBrowser() const { return m_browser; }
@@ -33,11 +35,14 @@ public:
     void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
                      const QString& failedUrl) override;
     void OnBeforeDownload(Browser& browser, const QString& suggestedName) override;
+    void OnRenderProcessTerminated(Browser& browser, TerminationStatus status) override;
 
     bool m_bIsClosing = false;
 
 private:
     Engine& m_engine;
+    QString m_startUrl;
+    PageProcessRecovery m_recovery;
     std::shared_ptr<Browser> m_browser;
 };
 

@@ -89,4 +89,10 @@ void ChromeLoginHandle::OnLoadError(Browser&, Frame& frame, int errorCode, const
     ShowErrorPage(frame, errorCode, errorText, failedUrl);
 }
 
+void ChromeLoginHandle::OnRenderProcessTerminated(Browser& browser, TerminationStatus status)
+{
+    const auto frame = browser.GetMainFrame();
+    m_recovery.OnTerminated(browser, status, frame ? frame->GetURL() : QString());
+}
+
 }  // namespace quillon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients/page_process_recovery.h"
 #include "engine/browser_client.h"
 
 #include <QObject>
@@ -39,6 +40,7 @@ public:
     void OnLoadEnd(Browser& browser, const std::shared_ptr<Frame>& frame, int httpStatusCode) override;
     void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
                      const QString& failedUrl) override;
+    void OnRenderProcessTerminated(Browser& browser, TerminationStatus status) override;
 
     bool m_bIsClosing = false;
     std::string m_strDoneMark;
@@ -53,6 +55,7 @@ private:
     void LoadLoginPage();
 
     std::shared_ptr<Browser> m_browser;
+    PageProcessRecovery m_recovery;
     std::string m_pendingAddress;
     bool m_loginPending = false;
 };

@@ -22,6 +22,13 @@ enum class WindowOpenDisposition {
     IgnoreAction = 10,
 };
 
+// How a page's process ended.
+enum class TerminationStatus {
+    Abnormal = 0,
+    Killed = 1,
+    Crashed = 2,
+};
+
 // The menu a right-click is about to show; emptied, no menu shows.
 class ContextMenuModel
 {
@@ -72,6 +79,13 @@ public:
     virtual void OnAddressChange(Browser& browser, Frame& frame, const QString& url)
     {
         (void)browser; (void)frame; (void)url;
+    }
+
+    // The process that ran the browser's pages has ended; the browser shows
+    // nothing until something is loaded again.
+    virtual void OnRenderProcessTerminated(Browser& browser, TerminationStatus status)
+    {
+        (void)browser; (void)status;
     }
 
     // A download the page started. Nothing is ever saved unless a client

@@ -107,6 +107,15 @@ void LoadTracker::OnReport(const FrameReporter::Report& report)
     End(url, true, report.source, 200);
 }
 
+void LoadTracker::Reset()
+{
+    m_documents.clear();
+    m_started = false;
+    m_blankPending = false;
+    m_loadingUrl.clear();
+    m_htmlUrl.clear();
+}
+
 void LoadTracker::Start(const QString& url)
 {
     m_loadingUrl = url;

@@ -36,6 +36,9 @@ public:
     // reported under `url`.
     void ExpectHtmlUnder(const QString& url) { m_htmlUrl = url; }
 
+    // The page's process has gone, and with it every load.
+    void Reset();
+
     // The main frame's address while a load runs (the page takes the new
     // address only once the load commits), or empty between loads.
     QString LoadingUrl() const { return m_loadingUrl; }

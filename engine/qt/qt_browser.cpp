@@ -78,6 +78,7 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
             m_client->OnAddressChange(*this, *m_mainFrame, url.toString());
     });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { CloseBrowser(false); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &QtBrowser::OnRenderProcessTerminated);
     WireLoadTracker();
 }
 
@@ -292,6 +293,24 @@ void QtBrowser::OnNewWindow(QWebEngineNewWindowRequest& request)
     // Not opening the request in a page leaves the engine with no pop-up.
     if (m_client)
         m_client->OnBeforePopup(*this, request.requestedUrl().toString(), DispositionOf(request.destination()));
+}
+
+void QtBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    // A normal end is the engine closing the page itself.
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    // Whatever was loading went with the process.
+    m_loads->Reset();
+    m_blankFirst->Clear();
+    if (!m_client)
+        return;
+    TerminationStatus reported = TerminationStatus::Abnormal;
+    if (status == QWebEnginePage::CrashedTerminationStatus)
+        reported = TerminationStatus::Crashed;
+    else if (status == QWebEnginePage::KilledTerminationStatus)
+        reported = TerminationStatus::Killed;
+    m_client->OnRenderProcessTerminated(*this, reported);
 }
 
 void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWebEnginePage>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -79,6 +80,7 @@ signals:
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
+    void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void WireLoadTracker();
     void FinishClose();
 

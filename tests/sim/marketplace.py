@@ -33,6 +33,9 @@ class State:
         self.channels = {}
         self.command_results = {}
         self.next_command = 1
+        # Per channel: the command handed out last, and the page (instance)
+        # that took it.
+        self.handed_out = {}
 
     def log_request(self, entry):
         with self.lock:
@@ -56,6 +59,23 @@ class State:
             self.next_command += 1
         self.channel(channel).put({"id": command_id, "code": code})
         return command_id
+
+    def take_command(self, channel, instance, timeout):
+        """The next command for a page of `channel`. A command that went to
+        another page of the channel and never got its result (that page has
+        gone: its process died, or it was replaced) goes to this one."""
+        with self.lock:
+            handed = self.handed_out.get(channel)
+            if handed and handed[1] != instance and handed[0]["id"] not in self.command_results:
+                self.handed_out[channel] = (handed[0], instance)
+                return handed[0]
+        try:
+            command = self.channel(channel).get(timeout=timeout)
+        except queue.Empty:
+            return None
+        with self.lock:
+            self.handed_out[channel] = (command, instance)
+        return command
 
     def set_command_result(self, command_id, result):
         with self.lock:
@@ -209,9 +229,8 @@ def control_command(request):
 @route("/__next-command")
 def control_next_command(request):
     """The app page long-polls here for the next script to run."""
-    try:
-        command = STATE.channel(request.arg("channel", "main")).get(timeout=1.0)
-    except queue.Empty:
+    command = STATE.take_command(request.arg("channel", "main"), request.arg("instance"), 1.0)
+    if command is None:
         request.send(204, b"")
         return
     request.send_json(command)
