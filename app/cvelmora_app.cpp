@@ -71,6 +71,8 @@ CVelmoraApp::~CVelmoraApp() = default;
 
 int CVelmoraApp::InitInstance(int argc, char** argv)
 {
+    // A reader of standard output that has gone costs traces, never the program.
+    std::signal(SIGPIPE, SIG_IGN);
     if (AnswerInformationRequest(argc, argv))
         return 0;
 

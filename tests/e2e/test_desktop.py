@@ -1,12 +1,17 @@
-"""What a Linux desktop does to the program: the session's signals."""
+"""What a Linux desktop does to the program: the session's signals, and a
+standard output that is closed or never read."""
 
+import fcntl
 import os
+import re
 import signal
+import subprocess
 import unittest
 
 from harness import Display, Program, Simulator, wait_for
 
 LOGIN = "登录"
+WINDOW_SHOW_TRACE = b"ClientV8ExtensionHandler   =   WindowShow\n "
 
 
 def cookie(header, name):
@@ -100,6 +105,92 @@ class SignalTest(DesktopTestCase):
                                    what="the request after the restart")[0]
                 self.assertEqual(cookie(request["cookies"], "tb_remember"), remember)
                 again.stop()
+
+
+class PipedProgram(Program):
+    """The program with its standard output a pipe: one the test reads
+    (process.stdout), or the write end it is given. output() is its standard
+    error."""
+
+    def start(self, stdout=subprocess.PIPE):
+        self.output_file = open(self.output_path, "wb")
+        self.process = subprocess.Popen([self.executable, *self.extra_args], env=self.env,
+                                        stdout=stdout, stderr=self.output_file, start_new_session=True)
+        if stdout != subprocess.PIPE:
+            os.close(stdout)
+        return self
+
+    def stop(self):
+        super().stop()
+        if self.process.stdout:
+            self.process.stdout.close()
+
+
+class StandardOutputTest(DesktopTestCase):
+    def test_a_reader_that_has_gone_costs_traces_not_the_program(self):
+        # As "Quillon | true" and "Quillon | head -1" do: the reader goes
+        # before the first trace, or after the first line.
+        for channel in ("gone-before-the-first-trace", "gone-after-the-first-line"):
+            with self.subTest(channel):
+                program = PipedProgram(self.display, self.sim.url("/app/?channel=" + channel))
+                self.addCleanup(program.stop)
+                if channel == "gone-before-the-first-trace":
+                    read_end, write_end = os.pipe()
+                    os.close(read_end)
+                    program.start(stdout=write_end)
+                else:
+                    program.start()
+                    self.assertTrue(program.process.stdout.readline())
+                    program.process.stdout.close()
+
+                # Every call traces a line into the closed pipe.
+                for _ in range(3):
+                    self.assertEqual(self.sim.value("cef.test.WindowShow()", channel=channel), 1)
+                self.assertIsNone(program.process.poll())
+                os.kill(program.process.pid, signal.SIGTERM)
+                self.assertEqual(program.wait_exit(), 0)
+
+    def test_a_reader_that_takes_nothing_never_holds_the_page_up(self):
+        program = self.start("unread", PipedProgram)
+        pipe = program.process.stdout.fileno()
+        capacity = fcntl.fcntl(pipe, fcntl.F_GETPIPE_SZ)
+        calls = 8 * capacity // len(WINDOW_SHOW_TRACE)
+
+        # Each call traces a line; all of them together are many pipes full.
+        total = self.sim.value("var n = 0; for (var i = 0; i < %d; ++i) n += cef.test.WindowShow(); n" % calls,
+                               channel="unread", timeout=120)
+        self.assertEqual(total, calls)
+        self.assertIsNone(program.process.poll())
+
+        # The reader comes back: traces flow again.
+        os.set_blocking(pipe, False)
+        received = bytearray()
+
+        def read_all():
+            while True:
+                try:
+                    chunk = os.read(pipe, 65536)
+                except BlockingIOError:
+                    return
+                if not chunk:
+                    return
+                received.extend(chunk)
+
+        read_all()
+        burst = received.count(WINDOW_SHOW_TRACE)
+        self.assertLess(burst, calls, "the pipe and the program's backlog overflowed")
+
+        def traced_again():
+            self.assertEqual(self.sim.value("cef.test.WindowShow()", channel="unread"), 1)
+            read_all()
+            return received.count(WINDOW_SHOW_TRACE) > burst
+        wait_for(traced_again, what="a new trace line")
+
+        # Lines were dropped whole: from the first call on, the output is whole
+        # trace lines only, the app page's load lines among them.
+        load_line = re.escape(("str   =   %s\n " % self.sim.url("/app/?channel=unread")).encode())
+        whole_lines = re.compile(b"\\A(?:" + re.escape(WINDOW_SHOW_TRACE) + b"|" + load_line + b")*\\Z")
+        self.assertRegex(bytes(received[received.index(WINDOW_SHOW_TRACE):]), whole_lines)
 
 
 if __name__ == "__main__":
