@@ -95,7 +95,7 @@ bool ClientV8ExtensionHandler::Login(const ScriptValueList& arguments)
     if (!arguments[0].IsInt() || !arguments[1].IsInt() || !arguments[2].IsString() || !arguments[3].IsString())
         return true;
     if (m_loginDlg) {
-        m_loginDlg->resize(arguments[0].GetIntValue(), arguments[1].GetIntValue());
+        ResizeWithinScreen(m_loginDlg, arguments[0].GetIntValue(), arguments[1].GetIntValue());
         m_loginDlg->show();
         m_loginDlg->raise();
         m_loginDlg->activateWindow();

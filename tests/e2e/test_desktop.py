@@ -1,5 +1,6 @@
-"""What a Linux desktop does to the program: the session's signals, and a
-standard output that is closed or never read."""
+"""What a Linux desktop does to the program: the session's signals, a standard
+output that is closed or never read, and a page asking for a login window far
+larger than the screen."""
 
 import fcntl
 import os
@@ -191,6 +192,62 @@ class StandardOutputTest(DesktopTestCase):
         load_line = re.escape(("str   =   %s\n " % self.sim.url("/app/?channel=unread")).encode())
         whole_lines = re.compile(b"\\A(?:" + re.escape(WINDOW_SHOW_TRACE) + b"|" + load_line + b")*\\Z")
         self.assertRegex(bytes(received[received.index(WINDOW_SHOW_TRACE):]), whole_lines)
+
+
+class OversizedLoginTest(DesktopTestCase):
+    # Sizes the page asks for. One of zero or less leaves the window unmapped,
+    # as it always has.
+    CASES = [(2147483647, 2147483647), (10000, 10000), (10000, 300), (300, 10000), (640, 480), (0, 0), (-5, -7)]
+    # The old program grew without bound on the largest size: keep it within
+    # some gigabytes of where it starts.
+    ADDRESS_SPACE_HEADROOM = 4 << 30
+
+    def work_area(self):
+        text = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=self.display.env(), capture_output=True,
+                              text=True).stdout
+        return tuple(int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])[:4])
+
+    def limit_address_space(self, program):
+        # Only the program's own process: the engine's page processes reserve
+        # tens of gigabytes of address space they never use.
+        with open("/proc/%d/status" % program.process.pid) as f:
+            size_kb = int(re.search(r"^VmSize:\s+(\d+) kB", f.read(), re.M).group(1))
+        subprocess.run(["prlimit", "--pid", str(program.process.pid),
+                        "--as=%d" % (size_kb * 1024 + self.ADDRESS_SPACE_HEADROOM)], check=True)
+
+    def test_the_login_window_fits_the_screen_and_the_program_stays_responsive(self):
+        program = self.start("main")
+        self.limit_address_space(program)
+        left, top, area_width, area_height = self.work_area()
+        for number, (width, height) in enumerate(self.CASES):
+            with self.subTest(size=(width, height)):
+                self.assertIsNone(program.process.poll(), "the program has ended")
+                since = len(self.sim.log())
+                self.sim.run("cef.test.Login(%d, %d, location.origin + '/login?case=%d', 'never-there')"
+                             % (width, height, number))
+                wait_for(lambda: [r for r in self.sim.log(since) if r["path"] == "/login?case=%d" % number],
+                         what="the login address")
+                self.assertEqual(self.sim.value("cef.test.WindowShow()"), 1)
+                if width <= 0 or height <= 0:
+                    self.assertEqual(program.window_ids(LOGIN), [])
+                    continue
+
+                fitted = (min(width, area_width), min(height, area_height))
+                expected = (left + (area_width - fitted[0]) // 2, top + (area_height - fitted[1]) // 2) + fitted
+                window = wait_for(lambda: program.window_ids(LOGIN), what="the login window")[0]
+                wait_for(lambda: self.display.window_geometry(window) == expected,
+                         what="the login window at %r" % (expected,))
+
+                # Its strip's button, at the window's top right, hides it again.
+                def hidden():
+                    self.display.xdotool("mousemove", str(expected[0] + fitted[0] - 22), str(expected[1] + 11),
+                                         "click", "1")
+                    try:
+                        return wait_for(lambda: not program.window_ids(LOGIN), timeout=5, what="the window to hide")
+                    except AssertionError:
+                        return False
+                wait_for(hidden, what="the login window to hide")
+        self.assertIsNone(program.process.poll())
 
 
 if __name__ == "__main__":
