@@ -3,8 +3,10 @@
 #include "app/chrome_app.h"
 #include "engine/qt/qt_engine.h"
 #include "platform/paths.h"
+#include "platform/signal_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/trace.h"
+#include "windows/cvelmora_dlg.h"
 #include "windows/layout.h"
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
@@ -13,7 +15,9 @@
 #include <QWidget>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -67,6 +71,8 @@ CVelmoraApp::~CVelmoraApp() = default;
 
 int CVelmoraApp::InitInstance(int argc, char** argv)
 {
+    // A reader of standard output that has gone costs traces, never the program.
+    std::signal(SIGPIPE, SIG_IGN);
     if (AnswerInformationRequest(argc, argv))
         return 0;
 
@@ -106,9 +112,19 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     const std::string cacheDirectory = dataDirectory + "/Webkit";
     Trace("缓存目录 %s", cacheDirectory.c_str());
 
+    // The desktop's signals close like the close button, so that the engine
+    // writes its cookie store. One that comes while the engine starts waits for
+    // the loop; the application keeps the notifier to the very end, so that a
+    // signal while closing changes nothing.
+    auto* desktopSignals = new SignalNotifier({SIGTERM, SIGHUP, SIGINT}, &application);
     {
         QtEngine engine(QString::fromStdString(cacheDirectory));
         m_chromeApp->OnContextInitialized(engine);
+        CVelmoraDlg* mainDlg = m_chromeApp->m_pMainDlg;
+        QObject::connect(desktopSignals, &SignalNotifier::signalled, mainDlg, [mainDlg](int signalNumber) {
+            std::fprintf(stderr, "Quillon: SIG%s, closing.\n", sigabbrev_np(signalNumber));
+            mainDlg->OnClose();
+        }, Qt::SingleShotConnection);
         QObject::connect(&instance, &SingleInstance::activationRequested, &BringForwardMarkedWindow);
         instance.Listen();
         engine.RunMessageLoop();

@@ -107,7 +107,7 @@ bool ClientV8ExtensionHandler::Login(const ScriptValueList& arguments)
     if (RefusedAddress(arguments[2]))
         return true;
     if (m_loginDlg) {
-        m_loginDlg->resize(arguments[0].GetIntValue(), arguments[1].GetIntValue());
+        ResizeWithinScreen(m_loginDlg, arguments[0].GetIntValue(), arguments[1].GetIntValue());
         m_loginDlg->show();
         m_loginDlg->raise();
         m_loginDlg->activateWindow();

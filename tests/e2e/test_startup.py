@@ -65,11 +65,13 @@ class EngineSwitchTest(ProgramTestCase):
     def test_switches_on_the_command_line_reach_the_engine(self):
         port = free_port()
         self.program.stop()
-        self.program = Program(self.display, self.sim.url("/app/"), home=self.program.home,
+        # The stopped program's page runs on while it closes and may still take
+        # its channel's next command, so the new one serves a channel of its own.
+        self.program = Program(self.display, self.sim.url("/app/?channel=switches"), home=self.program.home,
                                extra_args=["--remote-debugging-port=%d" % port])
         self.addCleanup(self.program.stop)
         self.program.start()
-        self.assertEqual(self.sim.value("cef.test.WindowShow()"), 1)
+        self.assertEqual(self.sim.value("cef.test.WindowShow()", channel="switches"), 1)
         wait_for(lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0, what="the engine's debugging port")
 
 
