@@ -5,12 +5,17 @@
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/engine.h"
+#include "platform/code_page.h"
 #include "platform/ini_reader.h"
 #include "platform/paths.h"
 #include "platform/window_placement.h"
 #include "windows/cdlg_login.h"
 #include "windows/cvelmora_dlg.h"
 #include "windows/layout.h"
+
+#include <QStringDecoder>
+#include <QUrl>
+#include <cstdio>
 
 namespace quillon {
 
@@ -27,6 +32,18 @@ constexpr Switch kMediaSwitches[] = {
     {"enable-demuxer", "rm,mpegvideo,avi,avisynth,h263,aac,amr,ac3,flv,mpegts,mpegtsraw"},
     {"enable-parser", "mpegvideo,rv30,rv40,h263,mpeg4video,ac3"},
 };
+
+// config.ini is read as UTF-8; one saved by a Chinese Windows editor is GBK.
+QString StartUrlText(const std::string& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    const QString startUrl = utf8.hasError() ? FromNarrow(bytes) : text;
+    if (!startUrl.isEmpty() && QUrl(startUrl).scheme().isEmpty())
+        std::fprintf(stderr, "Quillon: the start address in config.ini, %s, has no scheme (such as http://): "
+                             "nothing is loaded.\n", startUrl.toLocal8Bit().constData());
+    return startUrl;
+}
 
 }  // namespace
 
@@ -62,8 +79,7 @@ void ChromeApp::OnContextInitialized(Engine& engine)
     // The page's functions reach both windows, so they exist before any page loads.
     OnWebKitInitialized(engine);
 
-    const std::string narrowStartUrl = ReadStartUrl();
-    const QString startUrl = QString::fromUtf8(narrowStartUrl.data(), qsizetype(narrowStartUrl.size()));
+    const QString startUrl = StartUrlText(ReadStartUrl());
     engine.CreateBrowser(m_pMainDlg, BrowserArea(m_pMainDlg->rect()), std::make_shared<ChromeBackHandle>(engine, startUrl),
                          startUrl, true);
 

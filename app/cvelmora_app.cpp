@@ -1,6 +1,7 @@
 #include "app/cvelmora_app.h"
 
 #include "app/chrome_app.h"
+#include "bridge/http_fetch.h"
 #include "engine/qt/qt_engine.h"
 #include "platform/paths.h"
 #include "platform/signal_notifier.h"
@@ -111,6 +112,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     }
     const std::string cacheDirectory = dataDirectory + "/Webkit";
     Trace("缓存目录 %s", cacheDirectory.c_str());
+    g_fetchCookieFile = QString::fromStdString(cacheDirectory + "/FetchCookies");
 
     // The desktop's signals close like the close button, so that the engine
     // writes its cookie store. One that comes while the engine starts waits for

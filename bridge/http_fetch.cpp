@@ -1,5 +1,6 @@
 #include "bridge/http_fetch.h"
 
+#include "bridge/fetch_cookie_jar.h"
 #include "bridge/fetch_job.h"
 #include "platform/trace.h"
 
@@ -22,6 +23,7 @@ namespace quillon {
 int g_fetchTimeoutMs = 30000;
 int g_fetchDeadlineMs = 300000;
 qint64 g_maxBodyBytes = qint64(256) << 20;
+QString g_fetchCookieFile;
 
 namespace {
 
@@ -142,9 +144,9 @@ struct Transfer
 class Fetcher : public QObject
 {
 public:
-    Fetcher() : m_network(new QNetworkAccessManager(this))
+    explicit Fetcher(const QString& cookieFile) : m_network(new QNetworkAccessManager(this))
     {
-        m_network->setCookieJar(new QNetworkCookieJar(m_network));
+        m_network->setCookieJar(new FetchCookieJar(cookieFile, m_network));
         m_network->setProxyFactory(new SystemProxyFactory);
     }
 
@@ -239,7 +241,7 @@ public:
     }
 
 private:
-    FetchThread() : m_fetcher(new Fetcher)
+    FetchThread() : m_fetcher(new Fetcher(g_fetchCookieFile))
     {
         m_thread.setObjectName(QStringLiteral("fetch"));
         m_fetcher->moveToThread(&m_thread);
@@ -266,7 +268,8 @@ PendingWork HttpFetch(const std::string& url, const std::string& referrer, const
                       FetchDone done)
 {
     const QUrl address = ToUrl(url);
-    if (!IsHttp(address) || !IsHeaderValue(referrer)) {
+    // A line break in the cookie text would add cookies of the page's choosing.
+    if (!IsHttp(address) || !IsHeaderValue(referrer) || !IsHeaderValue(cookie)) {
         done(true, {});
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "engine/native_handler.h"
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -17,7 +18,8 @@ using FetchDone = std::function<void(bool transportError, std::string body)>;
 // Starts the out-of-browser GET of SetUrl on a thread of its own, with its own
 // cookie store for the whole run (never the engine's) and the system's proxy
 // settings. A non-empty `cookie` is stored for `url` as the data of a cookie
-// named "Cookies" first. `done` is called once, on the UI thread, when the
+// named "Cookies" first; cookie text with a line break or a zero character
+// is refused like such a referrer. `done` is called once, on the UI thread, when the
 // transfer is over: at once for an address that cannot be fetched (and then
 // no work is returned), otherwise when the returned work sees the end or
 // later from the event loop. Texts are GBK narrow text.
@@ -30,5 +32,8 @@ extern int g_fetchTimeoutMs;
 extern int g_fetchDeadlineMs;
 // A body longer than this, in bytes, fails the fetch as soon as it is passed.
 extern qint64 g_maxBodyBytes;
+// Where the cookies of the fetches that carry an expiry are kept between runs
+// (none when empty); set before the first fetch.
+extern QString g_fetchCookieFile;
 
 }  // namespace quillon

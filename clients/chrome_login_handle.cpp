@@ -7,6 +7,8 @@
 #include "platform/code_page.h"
 #include "platform/trace.h"
 
+#include <QUrl>
+
 namespace quillon {
 
 ChromeLoginHandle* g_pLoginHandle = nullptr;
@@ -73,7 +75,12 @@ bool ChromeLoginHandle::OnBeforeBrowse(Browser&, Frame&, const QString&)
 void ChromeLoginHandle::OnAddressChange(Browser&, Frame&, const QString& url)
 {
     TraceStr(url);
-    if (ContainsDoneMark(ToNarrow(url), m_strDoneMark))
+    // The engine gives some addresses readable and some as on the wire; a
+    // mark may be written either way.
+    const QUrl address(url);
+    const QByteArray encoded = address.toEncoded();
+    if (ContainsDoneMark(ToNarrow(address.toString()), m_strDoneMark)
+        || ContainsDoneMark(std::string(encoded.constData(), std::size_t(encoded.size())), m_strDoneMark))
         emit doneMarkFound();
 }
 

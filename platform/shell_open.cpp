@@ -3,19 +3,31 @@
 #include "platform/code_page.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QUrl>
 
 namespace quillon {
 
+QUrl ShellTarget(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(trimmed);
+    const QUrl address(trimmed, QUrl::TolerantMode);
+    // One letter before a colon would be a drive on Windows, not a scheme.
+    if (address.isValid() && address.scheme().size() > 1)
+        return address;
+    // Typed-in text: "www.example.com" becomes http://www.example.com; no
+    // working directory is given, so nothing resolves against it.
+    return QUrl::fromUserInput(trimmed);
+}
+
 void ShellOpen(const std::string& narrowText)
 {
-    const QString text = FromNarrow(narrowText);
-    if (text.isEmpty())
-        return;
-    const QUrl asUrl(text, QUrl::StrictMode);
-    const bool hasScheme = asUrl.isValid() && asUrl.scheme().size() > 1;
-    QDesktopServices::openUrl(hasScheme ? asUrl : QUrl::fromLocalFile(QDir::current().absoluteFilePath(text)));
+    const QUrl target = ShellTarget(FromNarrow(narrowText));
+    // An address never reaches the opener as an option.
+    if (target.isValid() && !target.toString().startsWith(QLatin1Char('-')))
+        QDesktopServices::openUrl(target);
 }
 
 }  // namespace quillon

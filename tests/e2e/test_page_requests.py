@@ -64,6 +64,7 @@ class PageRequestsTestCase(ProgramTestCase):
         os.chmod(opener, 0o755)
         config = "[index]\nIP=%s\n[request]\nFetchTimeout=%d\nBuyerTradeOrigin=%s\n%s" % (
             self.sim.url("/app/"), FETCH_TIMEOUT, BUYER_TRADE_ORIGIN, self.request_settings)
+        self.config = config
         self.program = Program(self.display, config_text=config)
         self.program.env["PATH"] = opener_dir + os.pathsep + self.program.env.get("PATH", "")
         self.addCleanup(self.program.stop)
@@ -239,6 +240,29 @@ class SetUrlTest(PageRequestsTestCase):
         self.assertIsNone(cookie_of("/echo?elsewhere"))
         self.fetch(self.sim.url("/echo?expired"), cookie="gone; Max-Age=0")
         self.assertIsNone(cookie_of("/echo?expired"))
+
+    def test_cookie_text_with_a_line_break_or_zero_is_refused_before_sending(self):
+        since = len(self.sim.log())
+        for cookie in ("a=1\nEvil=2", "v2\nsessionid=forged; Path=/", "a=1\r\nX: 1", "a=1\u0000b"):
+            self.assertEqual(self.set_url(self.sim.url("/echo?refused"), cookie=cookie),
+                             [("returned", None), ("OnHtmlError", None), ("OnJsResult", "")], repr(cookie))
+        self.assertEqual(self.requests_to("/echo?refused", since), [])
+        self.fetch(self.sim.url("/echo?after-refused"))
+        self.assertIsNone(headers_of(self.one_request("/echo?after-refused")).get("Cookie"))
+
+    def test_cookies_with_an_expiry_outlive_the_run_and_session_cookies_do_not(self):
+        self.fetch(self.sim.url("/echo?set"), cookie="text=1; Expires=Wed, 01 Jan 2031 00:00:00 GMT")
+        self.fetch(self.sim.url("/market/set-cookie?name=kept&value=2&max_age=86400"))
+        self.fetch(self.sim.url("/market/set-cookie?name=session&value=3"))
+        self.program.stop()
+        again = Program(self.display, config_text=self.config, home=self.program.home)
+        again.start()
+        self.addCleanup(again.stop)
+        self.program = again
+        self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)
+        self.fetch(self.sim.url("/echo?after-restart"))
+        cookies = headers_of(self.one_request("/echo?after-restart")).get("Cookie", "")
+        self.assertEqual(sorted(c.strip() for c in cookies.split(";")), ["Cookies=text=1", "kept=2"])
 
     def test_a_non_ascii_address_travels_as_its_gbk_bytes(self):
         self.fetch(self.sim.url("/echo?q=中文 订单"))
@@ -428,11 +452,29 @@ class OpenExplorerTest(PageRequestsTestCase):
         marker = os.path.join(self.program.home, "ran")
         text = "x; touch %s; $(touch %s)" % (marker, marker)
         self.sim.run("cef.test.OpenExplorer(%s)" % js(text))
-        records = wait_for(self.recorded, what="the opening")
-        self.assertEqual(len(records), 1)
-        self.assertEqual(len(records[0]), 1)
-        self.assertTrue(records[0][0].startswith("file://"))
+        # Then a known one: once it is there, the text's own has had its turn.
+        self.sim.run("cef.test.OpenExplorer(%s)" % js("/tmp/after"))
+        records = wait_for(lambda: ["file:///tmp/after"] in self.recorded() and self.recorded(), what="the openings")
+        for record in records:
+            self.assertEqual(len(record), 1)
+            self.assertFalse(record[0].startswith("file://" + os.getcwd()), records)
         self.assertFalse(os.path.exists(marker))
+
+    def test_addresses_open_as_addresses_and_options_never_reach_the_opener(self):
+        cases = [("https://example.com/a b?q=1", ["https://example.com/a%20b?q=1"]),
+                 ("file:///tmp/x y", ["file:///tmp/x%20y"]),
+                 ("www.example.com/list", ["http://www.example.com/list"]),
+                 ("--help", None), ("-x", None)]
+        for text, _ in cases:
+            self.sim.run("cef.test.OpenExplorer(%s)" % js(text))
+        self.sim.run("cef.test.OpenExplorer(%s)" % js("/tmp/last"))
+        wanted = [expected for _, expected in cases if expected] + [["file:///tmp/last"]]
+        records = wait_for(lambda: all(w in self.recorded() for w in wanted) and self.recorded(),
+                           what="the openings")
+        for record in records:
+            self.assertEqual(len(record), 1)
+            self.assertFalse(record[0].startswith("-"), record)
+            self.assertFalse(record[0].startswith("file://" + os.getcwd()), record)
 
 
 if __name__ == "__main__":

@@ -126,6 +126,13 @@ TEST_F(ChromeLoginHandleTest, AddressContainingTheMarkEndsTheLogin)
         {"", "", Browser().mainFrame.get(), true},
         {"\xB3\xC9\xB9\xA6", QStringLiteral("http://a/登录成功"), Browser().mainFrame.get(), true},
         {"\xB3\xC9\xB9\xA6", QStringLiteral("http://a/登录"), Browser().mainFrame.get(), false},
+        // A mark matches the address as it goes on the wire or as it reads,
+        // whichever form the engine gave it in.
+        {"x=%E4%B8%AD", QStringLiteral("http://a/?x=中"), Browser().mainFrame.get(), true},
+        {"x=%E4%B8%AD", QStringLiteral("http://localhost/child?x=%E4%B8%AD"), &sub, true},
+        {"a%20b", QStringLiteral("http://a/a b"), Browser().mainFrame.get(), true},
+        {"x=\xD6\xD0", QStringLiteral("http://localhost/child?x=%E4%B8%AD"), &sub, true},
+        {"/a b", QStringLiteral("http://localhost/a%20b"), &sub, true},
     };
     for (const Case& c : cases) {
         m_client->m_strDoneMark = c.mark;
