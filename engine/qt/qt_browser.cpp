@@ -7,6 +7,7 @@
 #include "engine/qt/load_tracker.h"
 #include "engine/qt/native_call_host.h"
 #include "engine/qt/qt_frames.h"
+#include "engine/qt/refused_popups.h"
 #include "engine/qt/request_header_interceptor.h"
 
 #include <QWebEngineHttpRequest>
@@ -66,6 +67,7 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
     m_callHost = new NativeCallHost(m_page);
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(ReporterScript(reporter.Script(m_gathersSources)));
+    m_page->scripts().insert(RefusedPopupsScript());
     m_view->setPage(m_page);
     m_view->setGeometry(rect);
     m_view->show();

@@ -202,6 +202,19 @@ class PopUpTargetsTest(ProgramTestCase):
                 self.assertEqual(self.sim.value("window.kept"), number)
 
 
+class RefusedPopUpTest(ProgramTestCase):
+    """Pop-ups load in place; the page that asked is told, as by an engine that
+    refused the pop-up, that none opened."""
+
+    def test_window_open_gives_null_in_both_browsers(self):
+        self.sim.run("cef.test.Login(800, 600, location.origin + '/app/?channel=login', 'never-there')")
+        self.assertIs(self.sim.value("window.open(location.origin + '/app/?channel=login-popped') === null",
+                                     channel="login"), True)
+        self.assertEqual(self.sim.value("location.search", channel="login-popped"), "?channel=login-popped")
+        self.assertIs(self.sim.value("window.open(location.origin + '/app/?channel=popped') === null"), True)
+        self.assertEqual(self.sim.value("typeof cef.test.WindowShow", channel="popped"), "function")
+
+
 class EngineAddressesTest(ProgramTestCase):
     """The page's functions never load an address that reaches into the engine."""
 
