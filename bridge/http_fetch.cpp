@@ -68,12 +68,6 @@ bool IsHttp(const QUrl& url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-// A header value with a line break would add header lines of its own.
-bool IsHeaderValue(const std::string& text)
-{
-    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
-
 // Redirects lead to http and https addresses only, never from https to http.
 bool SafeRedirect(const QUrl& from, const QUrl& to)
 {
@@ -263,6 +257,11 @@ private:
 };
 
 }  // namespace
+
+bool IsHeaderValue(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
 PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
                       FetchDone done)

@@ -26,6 +26,10 @@ using FetchDone = std::function<void(bool transportError, std::string body)>;
 PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
                       FetchDone done);
 
+// Whether text can go out as a header value (a referrer, cookie text): a line
+// break or a zero character would add header lines or cookies of its own.
+bool IsHeaderValue(const std::string& text);
+
 // A fetch that transfers nothing for this long, in milliseconds, fails.
 extern int g_fetchTimeoutMs;
 // A fetch that takes longer than this in all, in milliseconds, fails.

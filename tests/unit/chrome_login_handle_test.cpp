@@ -152,8 +152,8 @@ TEST_F(ChromeLoginHandleTest, EveryLoadEndIsHandedOnOnce)
     const auto sub = std::make_shared<FakeFrame>(QStringLiteral("http://localhost/frames/child"), false);
     const std::pair<std::shared_ptr<Frame>, int> loads[] = {{sub, 200}, {main, 200}, {main, 404}, {main, 0},
                                                             {main, -105}};
-    for (const auto& [frame, status] : loads) {
-        EXPECT_EQ(Traced([&] { m_client->OnLoadEnd(*m_client->GetBrowser(), frame, status); }),
+    for (const auto& load : loads) {
+        EXPECT_EQ(Traced([&] { m_client->OnLoadEnd(*m_client->GetBrowser(), load.first, load.second); }),
                   "str   =   ChromeLoginHandle::OnLoadEnd\n ");
     }
     ASSERT_EQ(ended.count(), 5);

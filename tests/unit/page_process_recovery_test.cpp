@@ -17,9 +17,9 @@ TEST(PageProcessRecoveryTest, LoadsTheAddressAgainUntilTheThirdDeathInAMinute)
     const QString address = QStringLiteral("http://127.0.0.1/app/");
     const std::pair<TerminationStatus, const char*> deaths[] = {
         {TerminationStatus::Killed, "1"}, {TerminationStatus::Crashed, "2"}, {TerminationStatus::Abnormal, "0"}};
-    for (const auto& [status, number] : deaths) {
-        EXPECT_EQ(Traced([&] { recovery.OnTerminated(browser, status, address); }),
-                  std::string("str   =   OnRenderProcessTerminated ") + number + "\n ");
+    for (const auto& death : deaths) {
+        EXPECT_EQ(Traced([&] { recovery.OnTerminated(browser, death.first, address); }),
+                  std::string("str   =   OnRenderProcessTerminated ") + death.second + "\n ");
     }
     EXPECT_EQ(browser.mainFrame->loadedUrls, std::vector<QString>({address, address}));
     ASSERT_EQ(browser.mainFrame->loadedStrings.size(), 1u);

@@ -17,6 +17,8 @@ TEST(ShellOpenTest, AddressesFilesAndTypedTextBecomeWhatTheDesktopOpens)
         // An absolute path is a file.
         {"/tmp/订单 目录/a?b#c.txt", "file:///tmp/%E8%AE%A2%E5%8D%95%20%E7%9B%AE%E5%BD%95/a%3Fb%23c.txt"},
         // A bare www. address is a web address.
+        {"//server/share", "file:///server/share"},
+        {"//", "file:///"},
         {"www.example.com/list", "http://www.example.com/list"},
         {"  www.example.com  ", "http://www.example.com"},
         {"", ""},
@@ -28,7 +30,7 @@ TEST(ShellOpenTest, AddressesFilesAndTypedTextBecomeWhatTheDesktopOpens)
 
 TEST(ShellOpenTest, NothingResolvesUnderTheWorkingDirectoryOrLooksLikeAnOption)
 {
-    for (const char* text : {"orders.csv", "x; touch /tmp/ran", "--help", "-x", "../etc/passwd"}) {
+    for (const char* text : {"orders.csv", "x; touch /tmp/ran", "--help", "-x", "../etc/passwd", "://mZjll\x92"}) {
         const QUrl target = ShellTarget(QString::fromLatin1(text));
         EXPECT_FALSE(target.isLocalFile() && !target.toLocalFile().startsWith(QLatin1Char('/'))) << text;
         EXPECT_FALSE(target.toLocalFile().startsWith(QDir::currentPath())) << text;
