@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -156,12 +157,8 @@ public:
 private:
     void Send(const std::shared_ptr<Transfer>& transfer)
     {
-        const qint64 left = transfer->deadlineMs - transfer->started.elapsed();
-        if (left <= 0) {
-            Trace("str   =   fetch deadline passed\n ");
-            transfer->job->Finish(true, {});
-            return;
-        }
+        // The deadline spans the redirects.
+        const qint64 left = std::max<qint64>(transfer->deadlineMs - transfer->started.elapsed(), 0);
         transfer->body.clear();
         QNetworkReply* reply = m_network->get(transfer->request);
         QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply] {

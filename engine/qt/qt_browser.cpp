@@ -111,6 +111,7 @@ void QtBrowser::WireLoadTracker()
     });
     connect(m_loads, &LoadTracker::mainFrameLoadFailed, this,
             [this](int errorCode, const QString& errorText, const QString& failedUrl) {
+        m_blankFirst->LoadOver(QUrl(failedUrl));
         if (m_client)
             m_client->OnLoadError(*this, *m_mainFrame, errorCode, errorText, failedUrl);
     });
@@ -317,14 +318,9 @@ void QtBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminati
 
 void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
-        if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
-            m_blankFirst->LoadOver(info.url());
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
-            && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
-            && info.errorCode() != kAbortedErrorCode)
-            m_headerInterceptor->Forget(info.url());
-    }
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+        && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() != kAbortedErrorCode)
+        m_headerInterceptor->Forget(info.url());
     m_loads->OnEngineLoading(info);
 }
 

@@ -54,7 +54,6 @@ public:
     QWidget* GetWindowHandle() const override;
     void CloseBrowser(bool forceClose) override;
 
-    bool IsClosed() const { return m_closed; }
     BrowserPage* Page() const;
     const NativeCallHost& CallHost() const { return *m_callHost; }
 
