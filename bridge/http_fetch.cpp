@@ -2,16 +2,13 @@
 
 #include "bridge/fetch_cookie_jar.h"
 #include "bridge/fetch_job.h"
+#include "bridge/http_connection_pool.h"
+#include "bridge/http_exchange.h"
 #include "platform/trace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -33,18 +30,9 @@ constexpr char kUserAgent[] =
 // As many redirects as a browser follows.
 constexpr int kMaxRedirects = 20;
 
-class SystemProxyFactory : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return systemProxyForQuery(query);
-    }
-};
-
-// The address travels as the bytes of its narrow text, percent-encoded where
-// an address cannot hold them as they are.
-QUrl ToUrl(const std::string& narrow)
+// The address's bytes, percent-encoded where an address cannot hold them as
+// they are.
+QByteArray EncodedAddress(const std::string& narrow)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     QByteArray encoded;
@@ -59,7 +47,31 @@ QUrl ToUrl(const std::string& narrow)
             encoded += c;
         }
     }
-    return QUrl::fromEncoded(encoded);
+    return encoded;
+}
+
+QByteArray WithLeadingSlash(QByteArray target)
+{
+    return target.startsWith('/') ? target : '/' + target;
+}
+
+QByteArray RequestTarget(const QUrl& url)
+{
+    return WithLeadingSlash(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
+}
+
+// The path and query of an encoded address exactly as written: Qt would
+// rewrite "100%" or "%41" on the way.
+QByteArray RequestTarget(const QByteArray& encoded, const QUrl& url)
+{
+    const qsizetype colon = encoded.indexOf(':');
+    if (colon < 0 || encoded.mid(colon + 1, 2) != "//")
+        return RequestTarget(url);
+    qsizetype start = colon + 3;
+    while (start < encoded.size() && !std::strchr("/?#", encoded[start]))
+        ++start;
+    const qsizetype fragment = encoded.indexOf('#', start);
+    return WithLeadingSlash(encoded.mid(start, fragment < 0 ? -1 : fragment - start));
 }
 
 bool IsHttp(const QUrl& url)
@@ -75,41 +87,14 @@ bool SafeRedirect(const QUrl& from, const QUrl& to)
     return IsHttp(to) && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
 }
 
-// Qt reports an HTTP error status (4xx, 5xx) as an error of its own, once the
-// whole body has arrived; any other error, a broken body included, is a
-// transport error.
-bool TransportFailed(const QNetworkReply& reply)
-{
-    switch (reply.error()) {
-    case QNetworkReply::NoError:
-        return false;
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400;
-    default:
-        return true;
-    }
-}
-
 // Appends `data` to `body` without its line feeds.
-void AppendWithoutLineFeeds(std::string& body, const QByteArray& data)
+void AppendWithoutLineFeeds(std::string& body, const char* data, std::size_t size)
 {
     const std::size_t start = body.size();
-    body.resize(start + std::size_t(data.size()));
+    body.resize(start + size);
     char* out = body.data() + start;
-    const char* in = data.constData();
-    const char* const end = in + data.size();
+    const char* in = data;
+    const char* const end = in + size;
     while (in < end) {
         const char* lineFeed = static_cast<const char*>(std::memchr(in, '\n', std::size_t(end - in)));
         const char* stop = lineFeed ? lineFeed : end;
@@ -120,13 +105,25 @@ void AppendWithoutLineFeeds(std::string& body, const QByteArray& data)
     body.resize(std::size_t(out - body.data()));
 }
 
+bool IsRedirect(const HttpResponseParser& response)
+{
+    static constexpr int kStatuses[] = {301, 302, 303, 307, 308};
+    return std::find(std::begin(kStatuses), std::end(kStatuses), response.Status()) != std::end(kStatuses)
+        && !response.Values("Location").empty();
+}
+
 // One GET with the redirects that follow it, in the fetch thread.
 struct Transfer
 {
-    QNetworkRequest request;
+    QUrl url;
+    // The request target of the first hop as the page wrote it: signed query
+    // strings depend on every byte.
+    QByteArray target;
+    QByteArray referrer;
     QByteArray cookie;
     int redirects = 0;
     int deadlineMs = 0;
+    int idleMs = 0;
     qint64 maxBodyBytes = 0;
     QElapsedTimer started;
     std::string body;
@@ -134,87 +131,105 @@ struct Transfer
     std::shared_ptr<FetchJob> job;
 };
 
-// The fetch thread's network access, with the cookie store that lives as
-// long as it does.
+// The fetch thread's network access: its connections, and the cookie store
+// that lives as long as it does.
 class Fetcher : public QObject
 {
 public:
-    explicit Fetcher(const QString& cookieFile) : m_network(new QNetworkAccessManager(this))
+    explicit Fetcher(const QString& cookieFile)
+        : m_cookies(new FetchCookieJar(cookieFile, this)), m_connections(new HttpConnectionPool(this))
     {
-        m_network->setCookieJar(new FetchCookieJar(cookieFile, m_network));
-        m_network->setProxyFactory(new SystemProxyFactory);
     }
 
     void Start(const std::shared_ptr<Transfer>& transfer)
     {
         if (!transfer->cookie.isEmpty())
-            m_network->cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(transfer->cookie),
-                                                     transfer->request.url());
+            m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(transfer->cookie), transfer->url);
         transfer->started.start();
         Send(transfer);
     }
 
 private:
+    QByteArray HeaderLines(const Transfer& transfer) const
+    {
+        QByteArray lines;
+        if (!transfer.referrer.isEmpty())
+            lines += "Referer: " + transfer.referrer + "\r\n";
+        lines += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
+        QByteArray cookies;
+        for (const QNetworkCookie& cookie : m_cookies->cookiesForUrl(transfer.url))
+            cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        if (!cookies.isEmpty())
+            lines += "Cookie: " + cookies + "\r\n";
+        return lines;
+    }
+
     void Send(const std::shared_ptr<Transfer>& transfer)
     {
+        transfer->body.clear();
+        auto* exchange = new HttpExchange(
+            transfer->url, transfer->target, HeaderLines(*transfer), transfer->idleMs, *m_connections,
+            [transfer](const HttpResponseParser& response, const char* data, std::size_t size) {
+                return Take(*transfer, response, data, size);
+            },
+            this);
         // The deadline spans the redirects.
         const qint64 left = std::max<qint64>(transfer->deadlineMs - transfer->started.elapsed(), 0);
-        transfer->body.clear();
-        QNetworkReply* reply = m_network->get(transfer->request);
-        QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply] {
+        QTimer::singleShot(std::chrono::milliseconds(left), exchange, [exchange] {
             Trace("str   =   fetch deadline passed\n ");
-            reply->abort();
+            exchange->Abort();
         });
-        connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply] { Read(*transfer, *reply); });
-        connect(reply, &QNetworkReply::finished, this, [this, transfer, reply] {
-            reply->deleteLater();
-            OnFinished(transfer, *reply);
+        connect(exchange, &HttpExchange::finished, this, [this, transfer, exchange] {
+            exchange->deleteLater();
+            OnFinished(transfer, *exchange);
         });
     }
 
-    static void Read(Transfer& transfer, QNetworkReply& reply)
+    static bool Take(Transfer& transfer, const HttpResponseParser& response, const char* data, std::size_t size)
     {
-        const QByteArray data = reply.readAll();
         // A redirect's own body is nobody's.
-        if (reply.attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() || transfer.tooLarge)
-            return;
-        AppendWithoutLineFeeds(transfer.body, data);
-        if (qint64(transfer.body.size()) > transfer.maxBodyBytes) {
-            transfer.tooLarge = true;
-            Trace("str   =   body over %lld MB refused\n ", transfer.maxBodyBytes >> 20);
-            std::string().swap(transfer.body);
-            reply.abort();
-        }
+        if (IsRedirect(response))
+            return true;
+        AppendWithoutLineFeeds(transfer.body, data, size);
+        if (qint64(transfer.body.size()) <= transfer.maxBodyBytes)
+            return true;
+        transfer.tooLarge = true;
+        Trace("str   =   body over %lld MB refused\n ", transfer.maxBodyBytes >> 20);
+        std::string().swap(transfer.body);
+        return false;
     }
 
-    void OnFinished(const std::shared_ptr<Transfer>& transfer, QNetworkReply& reply)
+    void OnFinished(const std::shared_ptr<Transfer>& transfer, const HttpExchange& exchange)
     {
-        if (transfer->tooLarge || TransportFailed(reply)) {
+        const HttpResponseParser& response = exchange.Response();
+        if (response.HeadRead()) {
+            for (const std::string& value : response.Values("Set-Cookie"))
+                m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)),
+                                             transfer->url);
+        }
+        if (!exchange.Complete()) {
             transfer->job->Finish(true, {});
             return;
         }
-        const QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (target.isEmpty()) {
-            Read(*transfer, reply);
-            if (transfer->tooLarge) {
-                transfer->job->Finish(true, {});
-                return;
-            }
+        if (!IsRedirect(response)) {
             Trace("str   =   body of %zu bytes\n ", transfer->body.size());
             transfer->job->Finish(false, std::move(transfer->body));
             return;
         }
-        const QUrl next = transfer->request.url().resolved(target);
-        if (transfer->redirects == kMaxRedirects || !SafeRedirect(transfer->request.url(), next)) {
+        const QUrl next =
+            transfer->url.resolved(QUrl::fromEncoded(QByteArray::fromStdString(response.Values("Location").front())));
+        if (transfer->redirects == kMaxRedirects || !SafeRedirect(transfer->url, next)) {
             transfer->job->Finish(true, {});
             return;
         }
         ++transfer->redirects;
-        transfer->request.setUrl(next);
+        transfer->url = next;
+        transfer->target = RequestTarget(next);
         Send(transfer);
     }
 
-    QNetworkAccessManager* m_network;
+    FetchCookieJar* m_cookies;
+    HttpConnectionPool* m_connections;
 };
 
 // The thread that fetches, started at the first fetch and stopped with the
@@ -263,7 +278,8 @@ bool IsHeaderValue(const std::string& text)
 PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
                       FetchDone done)
 {
-    const QUrl address = ToUrl(url);
+    const QByteArray encoded = EncodedAddress(url);
+    const QUrl address = QUrl::fromEncoded(encoded);
     // A line break in the cookie text would add cookies of the page's choosing.
     if (!IsHttp(address) || !IsHeaderValue(referrer) || !IsHeaderValue(cookie)) {
         done(true, {});
@@ -276,14 +292,10 @@ PendingWork HttpFetch(const std::string& url, const std::string& referrer, const
         transfer->cookie = "Cookies=" + QByteArray(cookie.data(), qsizetype(cookie.size()));
     transfer->deadlineMs = g_fetchDeadlineMs;
     transfer->maxBodyBytes = g_maxBodyBytes;
-    QNetworkRequest& request = transfer->request;
-    request.setUrl(address);
-    if (!referrer.empty())
-        request.setRawHeader("Referer", QByteArray(referrer.data(), qsizetype(referrer.size())));
-    request.setRawHeader("User-Agent", kUserAgent);
-    // Followed here rather than by Qt, whose own following loses bodies after a redirect.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(g_fetchTimeoutMs);
+    transfer->idleMs = g_fetchTimeoutMs;
+    transfer->url = address;
+    transfer->target = RequestTarget(encoded, address);
+    transfer->referrer = QByteArray(referrer.data(), qsizetype(referrer.size()));
 
     Fetcher& fetcher = FetchThread::Get();
     QMetaObject::invokeMethod(&fetcher, [&fetcher, transfer] { fetcher.Start(transfer); }, Qt::QueuedConnection);

@@ -141,8 +141,8 @@ class SetUrlTest(PageRequestsTestCase):
         self.fetch(self.sim.url("/echo?without-referrer"))
         with_referrer = headers_of(self.one_request("/echo?with-referrer"))
         without_referrer = headers_of(self.one_request("/echo?without-referrer"))
-        # What Qt's network access adds by itself to any request.
-        own = {"Host", "Connection", "Accept-Encoding", "Accept-Language"}
+        # Only what HTTP/1.1 itself asks for: no language or encoding of the program's choosing.
+        own = {"Host", "Connection"}
         self.assertEqual(set(with_referrer), own | {"Referer", "User-Agent"})
         self.assertEqual(set(without_referrer), own | {"User-Agent"})
         self.assertEqual(with_referrer["Referer"], referrer)
@@ -267,6 +267,15 @@ class SetUrlTest(PageRequestsTestCase):
     def test_a_non_ascii_address_travels_as_its_gbk_bytes(self):
         self.fetch(self.sim.url("/echo?q=中文 订单"))
         self.one_request("/echo?q=%D6%D0%CE%C4%20%B6%A9%B5%A5")
+
+    def test_the_address_goes_out_as_written(self):
+        # Signed query strings depend on every byte, stray "%" and needless escapes included.
+        self.fetch(self.sim.url("/echo/%41?pct=100%&enc=%41%2F&q=a+b"))
+        self.one_request("/echo/%41?pct=100%&enc=%41%2F&q=a+b")
+
+    def test_a_chunked_body_with_a_broken_chunk_size_is_a_transport_error(self):
+        for size in ("zz", "-5", ""):
+            self.assert_transport_error(self.sim.url("/market/bad-chunk?size=" + size))
 
     def test_results_run_only_after_set_url_has_returned(self):
         outcome = self.sim.run("var seen = []; var keep = OnJsResult;"

@@ -155,6 +155,17 @@ def gate(request):
     chunk(b"")
 
 
+@route("/market/bad-chunk")
+def bad_chunk(request):
+    """A chunked body whose second chunk-size line (?size=) is no size."""
+    request.send_response(200)
+    request.send_header("Content-Type", "text/plain")
+    request.send_header("Transfer-Encoding", "chunked")
+    request.end_headers()
+    request.wfile.write(b"2\r\nok\r\n" + request.arg("size", "zz").encode("latin-1") + b"\r\nmore\r\n0\r\n\r\n")
+    request.close_connection = True
+
+
 @route("/__gate-open")
 def gate_open(request):
     _gate(request.arg("name")).set()

@@ -1,0 +1,149 @@
+#include "bridge/http_fetch.h"
+#include "traced.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+// An HTTP server on the loopback that gives every request the same response
+// and keeps what it was asked. It ends each connection after answering when
+// `dropsConnections`, without saying so in the response.
+class ScriptedServer
+{
+public:
+    ScriptedServer(QByteArray response, bool dropsConnections)
+        : m_response(std::move(response)), m_dropsConnections(dropsConnections)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
+                auto pending = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                    *pending += socket->readAll();
+                    for (qsizetype end; (end = pending->indexOf("\r\n\r\n")) >= 0;) {
+                        heads.push_back(pending->left(end));
+                        pending->remove(0, end + 4);
+                        socket->write(m_response);
+                        if (m_dropsConnections)
+                            socket->disconnectFromHost();
+                    }
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    std::string Url(const char* pathAndQuery) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + pathAndQuery;
+    }
+
+    int connections = 0;
+    std::vector<QByteArray> heads;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_response;
+    bool m_dropsConnections;
+};
+
+struct Fetched
+{
+    bool transportError = true;
+    std::string body;
+    std::string trace;
+};
+
+Fetched Fetch(const std::string& url, const std::string& referrer = {}, const std::string& cookie = {})
+{
+    Fetched fetched;
+    bool over = false;
+    fetched.trace = Traced([&] {
+        const PendingWork work = HttpFetch(url, referrer, cookie, [&](bool transportError, std::string body) {
+            fetched.transportError = transportError;
+            fetched.body = std::move(body);
+            over = true;
+        });
+        if (work)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000)) << url;
+    });
+    EXPECT_TRUE(over) << url;
+    return fetched;
+}
+
+TEST(HttpFetchTest, AKeptConnectionCarriesTheNextRequests)
+{
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nkept", false);
+    for (int round = 0; round < 3; ++round) {
+        const Fetched fetched = Fetch(server.Url("/page"));
+        EXPECT_FALSE(fetched.transportError) << round;
+        EXPECT_EQ(fetched.body, "kept") << round;
+        EXPECT_EQ(fetched.trace, "str   =   body of 4 bytes\n ") << round;
+    }
+    EXPECT_EQ(server.heads.size(), 3u);
+    EXPECT_EQ(server.connections, 1);
+}
+
+TEST(HttpFetchTest, AKeptConnectionTheServerDroppedGetsTheRequestAgainOnANewOne)
+{
+    // Whether the drop is seen before the next request or only by it, every
+    // request gets its answer, each once.
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\ndropped", true);
+    for (int round = 0; round < 5; ++round) {
+        const Fetched fetched = Fetch(server.Url("/page"));
+        EXPECT_FALSE(fetched.transportError) << round;
+        EXPECT_EQ(fetched.body, "dropped") << round;
+    }
+    EXPECT_EQ(server.heads.size(), 5u);
+}
+
+TEST(HttpFetchTest, TheRequestGoesOutAsWrittenWithOnlyItsOwnHeaderLines)
+{
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false);
+    Fetch(server.Url("/p/%41b?pct=100%&enc=%41%2F&sp=a b#frag"), "http://shop.example/list", "v1");
+    ASSERT_EQ(server.heads.size(), 1u);
+    const QList<QByteArray> lines = server.heads[0].split('\n');
+    EXPECT_EQ(lines[0], "GET /p/%41b?pct=100%&enc=%41%2F&sp=a%20b HTTP/1.1\r");
+    QList<QByteArray> names;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        names.push_back(lines[i].left(lines[i].indexOf(':')));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QList<QByteArray>{"Connection", "Cookie", "Host", "Referer", "User-Agent"}));
+    EXPECT_TRUE(server.heads[0].contains("\r\nReferer: http://shop.example/list\r\n"));
+    EXPECT_TRUE(server.heads[0].contains("Cookies=v1"));
+}
+
+TEST(HttpFetchTest, ABodyWhoseFramingBreaksIsATransportError)
+{
+    for (const char* response :
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\nzz\r\n0\r\n\r\n",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\nhello\r\n0\r\n\r\n",
+          "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort"}) {
+        ScriptedServer server(response, true);
+        const Fetched fetched = Fetch(server.Url("/"));
+        EXPECT_TRUE(fetched.transportError) << response;
+        EXPECT_EQ(fetched.body, "") << response;
+        EXPECT_EQ(fetched.trace, "") << response;
+    }
+}
+
+TEST(HttpFetchTest, ThroughTheSystemsHttpProxyAPlainRequestNamesTheWholeAddress)
+{
+    ScriptedServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied", false);
+    const QByteArray proxyUrl = QByteArray::fromStdString(proxy.Url(""));
+    qputenv("http_proxy", proxyUrl);
+    const Fetched fetched = Fetch("http://shop.example:8080/item?id=1%2");
+    qunsetenv("http_proxy");
+    EXPECT_EQ(fetched.body, "proxied");
+    ASSERT_EQ(proxy.heads.size(), 1u);
+    EXPECT_TRUE(proxy.heads[0].startsWith("GET http://shop.example:8080/item?id=1%2 HTTP/1.1\r\n"));
+    EXPECT_TRUE(proxy.heads[0].contains("\r\nHost: shop.example:8080\r\n"));
+}
+
+}  // namespace
+}  // namespace quillon
