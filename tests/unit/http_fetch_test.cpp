@@ -1,7 +1,14 @@
 #include "bridge/http_fetch.h"
 #include "traced.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,12 +22,17 @@ namespace {
 class ScriptedServer
 {
 public:
-    ScriptedServer(QByteArray response, bool dropsConnections)
-        : m_response(std::move(response)), m_dropsConnections(dropsConnections)
+    // Speaks TLS with `tls` when given.
+    ScriptedServer(QByteArray response, bool dropsConnections, const QSslConfiguration* tls = nullptr)
+        : m_server(tls ? new QSslServer : new QTcpServer)
+        , m_response(std::move(response))
+        , m_dropsConnections(dropsConnections)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (tls)
+            static_cast<QSslServer&>(*m_server).setSslConfiguration(*tls);
+        m_server->listen(QHostAddress::LocalHost);
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
                 ++connections;
                 auto pending = std::make_shared<QByteArray>();
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
@@ -38,16 +50,16 @@ public:
         });
     }
 
-    std::string Url(const char* pathAndQuery) const
+    std::string Url(const char* pathAndQuery, const char* scheme = "http") const
     {
-        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + pathAndQuery;
+        return scheme + std::string("://127.0.0.1:") + std::to_string(m_server->serverPort()) + pathAndQuery;
     }
 
     int connections = 0;
     std::vector<QByteArray> heads;
 
 private:
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QByteArray m_response;
     bool m_dropsConnections;
 };
@@ -143,6 +155,47 @@ TEST(HttpFetchTest, ThroughTheSystemsHttpProxyAPlainRequestNamesTheWholeAddress)
     ASSERT_EQ(proxy.heads.size(), 1u);
     EXPECT_TRUE(proxy.heads[0].startsWith("GET http://shop.example:8080/item?id=1%2 HTTP/1.1\r\n"));
     EXPECT_TRUE(proxy.heads[0].contains("\r\nHost: shop.example:8080\r\n"));
+}
+
+// A certificate for 127.0.0.1 that nobody vouches for, made for the test.
+QSslConfiguration SelfSignedServer(const QTemporaryDir& folder)
+{
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("certificate.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
+                   certificate});
+    EXPECT_TRUE(openssl.waitForFinished(60000));
+    EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    EXPECT_TRUE(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    return configuration;
+}
+
+TEST(HttpFetchTest, HttpsTakesOnlyACertificateTheSystemTrusts)
+{
+    const QTemporaryDir folder;
+    const QSslConfiguration tls = SelfSignedServer(folder);
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret", false, &tls);
+    EXPECT_TRUE(Fetch(server.Url("/", "https")).transportError);
+    EXPECT_TRUE(server.heads.empty());
+
+    const QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = system;
+    trusting.addCaCertificate(tls.localCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const Fetched fetched = Fetch(server.Url("/", "https"));
+    QSslConfiguration::setDefaultConfiguration(system);
+    EXPECT_FALSE(fetched.transportError);
+    EXPECT_EQ(fetched.body, "secret");
+    ASSERT_EQ(server.heads.size(), 1u);
+    EXPECT_TRUE(server.heads[0].contains("\r\nHost: 127.0.0.1:"));
 }
 
 }  // namespace
