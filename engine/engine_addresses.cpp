@@ -1,5 +1,6 @@
 #include "engine/engine_addresses.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace quillon {
@@ -19,6 +20,22 @@ bool IsBlankTarget(const QString& url)
     const QUrl target(url.trimmed());
     return target.isEmpty() || (target.scheme().compare(QLatin1String("about"), Qt::CaseInsensitive) == 0
                                 && target.path().compare(QLatin1String("blank"), Qt::CaseInsensitive) == 0);
+}
+
+QUrl EngineUrl(const QString& address)
+{
+    QString text = address.trimmed();
+    const QString scheme = QUrl(text).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        const qsizetype query = text.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+        for (qsizetype at = 0; at < (query < 0 ? text.size() : query); ++at) {
+            if (text[at] == QLatin1Char('\\'))
+                text[at] = QLatin1Char('/');
+        }
+    }
+    static const QRegularExpression strayPercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    text.replace(strayPercent, QStringLiteral("%25"));
+    return QUrl(text);
 }
 
 }  // namespace quillon

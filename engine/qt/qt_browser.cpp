@@ -1,5 +1,6 @@
 #include "engine/qt/qt_browser.h"
 
+#include "engine/engine_addresses.h"
 #include "engine/qt/blank_first_loads.h"
 #include "engine/qt/browser_page.h"
 #include "engine/qt/browser_view.h"
@@ -202,7 +203,7 @@ void QtBrowser::Navigate(const QString& url)
 {
     if (!m_view)
         return;
-    const QUrl target(url);
+    const QUrl target = EngineUrl(url);
     if (target.toString() == kBlank) {
         // The engine asks nobody before it shows about:blank.
         if (!AcceptNavigation(target, true))
@@ -219,7 +220,7 @@ void QtBrowser::NavigateWithRequest(const Request& request)
 {
     if (!m_view)
         return;
-    QWebEngineHttpRequest httpRequest(QUrl(request.url),
+    QWebEngineHttpRequest httpRequest(EngineUrl(request.url),
                                       request.method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
                                                                               : QWebEngineHttpRequest::Get);
     httpRequest.setPostData(request.postData);

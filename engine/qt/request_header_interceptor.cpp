@@ -1,5 +1,6 @@
 #include "engine/qt/request_header_interceptor.h"
 
+#include "engine/engine_addresses.h"
 #include "engine/qt/origin.h"
 #include "platform/trace.h"
 
@@ -43,7 +44,7 @@ void RequestHeaderInterceptor::Expect(const Request& request)
 void RequestHeaderInterceptor::Forget(const QUrl& url)
 {
     const QString failed = Canonical(url);
-    std::erase_if(m_expected, [&](const Request& request) { return Canonical(QUrl(request.url)) == failed; });
+    std::erase_if(m_expected, [&](const Request& request) { return Canonical(EngineUrl(request.url)) == failed; });
 }
 
 void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
@@ -52,7 +53,7 @@ void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
         return;
     const QString url = Canonical(info.requestUrl());
     const auto match = std::find_if(m_expected.begin(), m_expected.end(), [&](const Request& request) {
-        return info.requestMethod() == request.method.toLatin1() && Canonical(QUrl(request.url)) == url;
+        return info.requestMethod() == request.method.toLatin1() && Canonical(EngineUrl(request.url)) == url;
     });
     if (match == m_expected.end())
         return;

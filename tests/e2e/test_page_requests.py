@@ -381,6 +381,13 @@ class BrowserRoadTest(PageRequestsTestCase):
         self.assertEqual(origin_of(again), BUYER_TRADE_ORIGIN)
         self.assertEqual(again["Cookie"], "login_token=L1")
 
+    def test_addresses_load_as_a_browser_reads_them(self):
+        # Escapes stay as written beside a "%" that starts none; backslashes before the query are slashes.
+        for written, sent in (("/echo?pct=100%&enc=%2F%E4%B8%AD", "/echo?pct=100%25&enc=%2F%E4%B8%AD"),
+                              ("\\echo\\b?x=1", "/echo/b?x=1")):
+            self.sim.run("cef.test.OpenUrl(location.origin + %s, location.href, 'never read')" % js(written))
+            self.assertEqual(origin_of(headers_of(self.one_request(sent))), BUYER_TRADE_ORIGIN, written)
+
     def test_browser_road_carries_the_login_cookies_and_set_url_does_not(self):
         self.sim.run("cef.test.OpenUrl(%s, '', '')" % js(self.sim.url("/market/set-cookie?name=login_token&value=L2")))
         self.one_request("/market/set-cookie?name=login_token&value=L2")
