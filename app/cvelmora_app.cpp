@@ -26,7 +26,7 @@ namespace quillon {
 
 namespace {
 
-constexpr char kVersion[] = "1.0.0.1";
+constexpr char kVersion[] = QUILLON_VERSION;
 constexpr int kNoDataDirectoryExitCode = 2;
 // Shutting the engine down writes its cookie store; it must not hold the exit up for long.
 constexpr auto kShutdownBound = std::chrono::seconds(10);

@@ -1,9 +1,9 @@
 #include "clients/chrome_back_handle.h"
 
-#include "clients/client_trace.h"
 #include "clients/error_page.h"
 #include "clients/popup_policy.h"
 #include "engine/engine.h"
+#include "platform/trace.h"
 
 namespace quillon {
 

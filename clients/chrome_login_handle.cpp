@@ -1,6 +1,5 @@
 #include "clients/chrome_login_handle.h"
 
-#include "clients/client_trace.h"
 #include "clients/done_mark.h"
 #include "clients/error_page.h"
 #include "clients/popup_policy.h"

@@ -1,7 +1,7 @@
 #include "clients/popup_policy.h"
 
-#include "clients/client_trace.h"
 #include "engine/engine_addresses.h"
+#include "platform/trace.h"
 
 namespace quillon {
 

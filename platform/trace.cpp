@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +27,25 @@ TraceWriter& StandardOutput()
     return *writer;
 }
 
+std::mutex g_sinkMutex;
+TraceSink g_sink;
+
+void Write(std::string_view text)
+{
+    const std::lock_guard lock(g_sinkMutex);
+    if (g_sink)
+        g_sink(text);
+    else
+        StandardOutput().Write(text);
+}
+
 }  // namespace
+
+TraceSink SetTraceSink(TraceSink sink)
+{
+    const std::lock_guard lock(g_sinkMutex);
+    return std::exchange(g_sink, std::move(sink));
+}
 
 void Trace(const char* format, ...)
 {
@@ -39,9 +58,19 @@ void Trace(const char* format, ...)
     if (length > 0) {
         std::string text(std::size_t(length), '\0');
         std::vsnprintf(text.data(), text.size() + 1, format, args);
-        StandardOutput().Write(text);
+        Write(text);
     }
     va_end(args);
+}
+
+void TraceStr(const char* text)
+{
+    Trace("str   =   %s\n ", text);
+}
+
+void TraceStr(const QString& text)
+{
+    TraceStr(text.toUtf8().constData());
 }
 
 }  // namespace quillon

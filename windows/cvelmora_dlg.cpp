@@ -2,7 +2,6 @@
 
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
-#include "clients/client_trace.h"
 #include "platform/trace.h"
 #include "platform/window_placement.h"
 #include "windows/cabout_dlg.h"

@@ -64,8 +64,8 @@ void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
         if (name.compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0) {
             sent = AllowedReferrer(value, info.requestUrl());
             if (sent != value && !value.isEmpty())
-                Trace("str   =   Referer %s is not allowed to %s, sent as \"%s\"\n ", value.toUtf8().constData(),
-                      info.requestUrl().toEncoded().constData(), sent.toUtf8().constData());
+                TraceStr(QStringLiteral("Referer %1 is not allowed to %2, sent as \"%3\"")
+                             .arg(value, QString::fromLatin1(info.requestUrl().toEncoded()), sent));
         }
         info.setHttpHeader(name.toUtf8(), sent.toUtf8());
     }

@@ -46,7 +46,14 @@ void LoopbackServer::OnRequest(QTcpSocket* socket, const Request& request)
         return;
     }
     const auto found = m_responses.find(path);
-    Answer(socket, found != m_responses.end() ? found->second : Response{404, "<html><body>none</body></html>"});
+    if (found != m_responses.end()) {
+        Answer(socket, found->second);
+        return;
+    }
+    Response none;
+    none.status = 404;
+    none.body = "<html><body>none</body></html>";
+    Answer(socket, none);
 }
 
 QString LoopbackServer::Url(const QString& path) const
@@ -66,7 +73,9 @@ void LoopbackServer::Serve(const QString& path, Response response)
 
 void LoopbackServer::ServeHtml(const QString& path, const QString& html)
 {
-    Serve(path, Response{200, html.toUtf8()});
+    Response page;
+    page.body = html.toUtf8();
+    Serve(path, page);
 }
 
 void LoopbackServer::Redirect(const QString& path, const QString& to)

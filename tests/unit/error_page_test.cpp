@@ -2,6 +2,7 @@
 #include "clients/chrome_login_handle.h"
 #include "clients/error_page.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ protected:
 
     std::string Fail(FakeFrame& frame, int code, const QString& text, const QString& url)
     {
-        testing::internal::CaptureStdout();
-        m_client->OnLoadError(*m_engine.browsers[0].browser, frame, code, text, url);
-        return testing::internal::GetCapturedStdout();
+        return Traced([&] { m_client->OnLoadError(*m_engine.browsers[0].browser, frame, code, text, url); });
     }
 
     std::string ExpectedTrace() const { return GetParam() ? "" : "str   =   OnLoadError Start\n "; }

@@ -2,6 +2,7 @@
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -42,9 +43,8 @@ protected:
     Outcome Call(const char* name, const ScriptValueList& arguments)
     {
         Outcome outcome;
-        testing::internal::CaptureStdout();
-        outcome.handled = m_handler.Execute(QString::fromLatin1(name), arguments, outcome.retval);
-        outcome.trace = testing::internal::GetCapturedStdout();
+        outcome.trace =
+            Traced([&] { outcome.handled = m_handler.Execute(QString::fromLatin1(name), arguments, outcome.retval); });
         return outcome;
     }
 

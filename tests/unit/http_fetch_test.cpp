@@ -81,8 +81,9 @@ Fetched Fetch(const std::string& url, const std::string& referrer = {}, const st
             fetched.body = std::move(body);
             over = true;
         });
-        if (work)
+        if (work) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000)) << url;
+        }
     });
     EXPECT_TRUE(over) << url;
     return fetched;

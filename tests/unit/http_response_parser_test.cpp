@@ -106,8 +106,9 @@ TEST(HttpResponseParserTest, FramesEveryResponseAlikeInOnePieceOrByteByByte)
             EXPECT_EQ(outcome.failed, c.failed);
             EXPECT_EQ(outcome.done, !c.failed);
             EXPECT_EQ(outcome.status, c.status);
-            if (!c.failed)
+            if (!c.failed) {
                 EXPECT_EQ(outcome.body, c.body);
+            }
             EXPECT_EQ(outcome.reusable, c.reusable);
         }
     }

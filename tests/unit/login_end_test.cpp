@@ -2,6 +2,7 @@
 #include "bridge/page_results.h"
 #include "clients/chrome_back_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ protected:
 
     std::string LoginEnd(const std::shared_ptr<Frame>& frame)
     {
-        testing::internal::CaptureStdout();
-        ClientV8ExtensionHandler::LoginEnd(frame);
-        return testing::internal::GetCapturedStdout();
+        return Traced([&] { ClientV8ExtensionHandler::LoginEnd(frame); });
     }
 
     std::vector<QString>& PageCalls() { return m_engine.browsers[0].browser->mainFrame->executedScripts; }

@@ -2,6 +2,7 @@
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,9 +36,7 @@ protected:
 
     void CreateLoginBrowser()
     {
-        testing::internal::CaptureStdout();
         m_engine.CreateBrowser(&m_loginDlg, {}, m_loginClient, QString(), false);
-        testing::internal::GetCapturedStdout();
     }
 
     struct Outcome
@@ -48,10 +47,10 @@ protected:
     Outcome Login(const ScriptValueList& arguments)
     {
         std::optional<ScriptValue> retval;
-        testing::internal::CaptureStdout();
-        const bool handled = m_handler.Execute(QStringLiteral("Login"), arguments, retval);
+        bool handled = false;
+        const std::string trace = Traced([&] { handled = m_handler.Execute(QStringLiteral("Login"), arguments, retval); });
         EXPECT_FALSE(retval);
-        return {handled, testing::internal::GetCapturedStdout()};
+        return {handled, trace};
     }
 
     std::vector<QString> LoginLoads() { return m_engine.browsers.at(1).browser->mainFrame->loadedUrls; }

@@ -4,6 +4,7 @@
 #include "windows/layout.h"
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
+#include "traced.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -58,9 +59,7 @@ TEST_F(LoginWindowTest, HasTheStripButtonHiddenTitleAndBrowserBelow)
 
 TEST_F(LoginWindowTest, ResizesSilently)
 {
-    testing::internal::CaptureStdout();
-    m_dlg.resize(700, 500);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Traced([&] { m_dlg.resize(700, 500); }), "");
 }
 
 TEST_F(LoginWindowTest, CloseButtonShowsTheCloseIcons)

@@ -6,6 +6,7 @@
 #include "windows/layout.h"
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
+#include "traced.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -47,9 +48,7 @@ protected:
 
     std::string Resize(int width, int height)
     {
-        testing::internal::CaptureStdout();
-        m_dlg.resize(width, height);
-        return testing::internal::GetCapturedStdout();
+        return Traced([&] { m_dlg.resize(width, height); });
     }
 
     FakeEngine m_engine;
@@ -77,6 +76,12 @@ struct Layout
     int minX;
 };
 
+// gtest names a case by what this prints: the same in every build.
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.width << 'x' << layout.height;
+}
+
 class MainWindowLayoutTest : public MainWindowTest, public testing::WithParamInterface<Layout>
 {
 };
@@ -101,7 +106,8 @@ TEST_P(MainWindowLayoutTest, ButtonsAndBrowserFollowEverySizeChange)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayoutTest,
                          testing::Values(Layout{935, 650, 892, 861, 830}, Layout{700, 500, 657, 626, 595},
-                                         Layout{1280, 800, 1237, 1206, 1175}, Layout{120, 40, 77, 46, 15}));
+                                         Layout{1280, 800, 1237, 1206, 1175}, Layout{120, 40, 77, 46, 15}),
+                         [](const testing::TestParamInfo<Layout>& info) { return testing::PrintToString(info.param); });
 
 TEST_F(MainWindowTest, WithoutTheMainClientOnlyTheButtonsMove)
 {
@@ -117,9 +123,7 @@ TEST_F(MainWindowTest, ChangeBtnEnlargesToTheWorkAreaAndRestoresCentred)
     Show();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
 
-    testing::internal::CaptureStdout();
-    m_dlg.ChangeBtn();
-    const std::string trace = testing::internal::GetCapturedStdout();
+    const std::string trace = Traced([&] { m_dlg.ChangeBtn(); });
     EXPECT_EQ(m_dlg.geometry(), QRect(0, 0, work.width(), work.y() + work.height()));
     EXPECT_EQ(m_dlg.m_bMaximized, 1);
     EXPECT_TRUE(m_dlg.m_btnRestore.isVisible());
@@ -171,6 +175,11 @@ struct CloseWay
     const char* name;
     std::function<void(CVelmoraDlg&)> close;
 };
+
+void PrintTo(const CloseWay& way, std::ostream* out)
+{
+    *out << way.name;
+}
 
 class MainWindowCloseTest : public MainWindowTest, public testing::WithParamInterface<CloseWay>
 {
@@ -349,6 +358,11 @@ struct AboutEnding
     std::function<void(CAboutDlg&)> end;
     int result;
 };
+
+void PrintTo(const AboutEnding& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class AboutBoxEndTest : public testing::TestWithParam<AboutEnding>
 {

@@ -4,6 +4,7 @@
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -63,10 +64,8 @@ class PageRequestsTest : public testing::Test
 protected:
     PageRequestsTest()
     {
-        testing::internal::CaptureStdout();
         m_engine.CreateBrowser(&m_mainDlg, {}, std::make_shared<ChromeBackHandle>(m_engine), QString(), true);
         m_engine.CreateBrowser(&m_loginDlg, {}, std::make_shared<ChromeLoginHandle>(), QString(), false);
-        testing::internal::GetCapturedStdout();
     }
 
     FakeFrame& MainFrame() { return *m_engine.browsers.at(0).browser->mainFrame; }
@@ -77,9 +76,9 @@ protected:
     std::string Call(const char* name, const ScriptValueList& arguments)
     {
         std::optional<ScriptValue> retval;
-        testing::internal::CaptureStdout();
-        const bool handled = m_handler.Execute(QString::fromLatin1(name), arguments, retval);
-        const std::string trace = testing::internal::GetCapturedStdout();
+        bool handled = false;
+        const std::string trace =
+            Traced([&] { handled = m_handler.Execute(QString::fromLatin1(name), arguments, retval); });
         EXPECT_TRUE(handled) << name;
         EXPECT_FALSE(retval) << name;
         return trace;

@@ -1,6 +1,7 @@
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/fake/fake_engine.h"
+#include "traced.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST_P(PopupPolicyTest, EveryDisposition)
     for (int d = 0; d <= 10; ++d) {
         // The browser that asks, not necessarily the one the client stored.
         FakeBrowser requester;
-        testing::internal::CaptureStdout();
-        const bool refused = m_client->OnBeforePopup(requester, target, WindowOpenDisposition(d));
-        const std::string trace = testing::internal::GetCapturedStdout();
+        bool refused = false;
+        const std::string trace =
+            Traced([&] { refused = m_client->OnBeforePopup(requester, target, WindowOpenDisposition(d)); });
 
         EXPECT_TRUE(refused) << "disposition " << d;
         const bool loadsInPlace = d >= 4 && d <= 7;
@@ -54,9 +55,14 @@ TEST_P(PopupPolicyTest, TargetsNamingNoPageOrTheEngineLoadNothing)
     for (const char* target : {"", "about:blank", "about:blank#blocked", "ABOUT:BLANK", "chrome://gpucrash",
                                "chrome://hang", " javascript:alert(1)", "view-source:http://a/", "devtools://devtools/"}) {
         FakeBrowser requester;
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(m_client->OnBeforePopup(requester, QString::fromLatin1(target), WindowOpenDisposition::NewForegroundTab));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), kStart) << target;
+        bool refused = false;
+        EXPECT_EQ(Traced([&] {
+                      refused = m_client->OnBeforePopup(requester, QString::fromLatin1(target),
+                                                        WindowOpenDisposition::NewForegroundTab);
+                  }),
+                  kStart)
+            << target;
+        EXPECT_TRUE(refused) << target;
         EXPECT_TRUE(requester.mainFrame->loadedUrls.empty()) << target;
     }
 }
@@ -65,9 +71,12 @@ TEST_P(PopupPolicyTest, BrowserWithoutMainFrameLoadsNothing)
 {
     FakeBrowser closing;
     closing.hasMainFrame = false;
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_client->OnBeforePopup(closing, QStringLiteral("http://a/"), WindowOpenDisposition::NewPopup));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kStart);
+    bool refused = false;
+    EXPECT_EQ(Traced([&] {
+                  refused = m_client->OnBeforePopup(closing, QStringLiteral("http://a/"), WindowOpenDisposition::NewPopup);
+              }),
+              kStart);
+    EXPECT_TRUE(refused);
     EXPECT_TRUE(closing.mainFrame->loadedUrls.empty());
 }
 

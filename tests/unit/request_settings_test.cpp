@@ -1,6 +1,7 @@
 #include "bridge/http_fetch.h"
 #include "bridge/page_requests.h"
 #include "bridge/request_settings.h"
+#include "traced.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,9 +34,7 @@ protected:
         file.write("[index]\nIP=http://127.0.0.1/\n[Request]\n" + request);
         file.close();
         Restore();
-        testing::internal::CaptureStdout();
-        RequestSettings::Read(path.toStdString());
-        return testing::internal::GetCapturedStdout();
+        return Traced([&] { RequestSettings::Read(path.toStdString()); });
     }
 
     QTemporaryDir m_dir;

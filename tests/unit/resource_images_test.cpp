@@ -58,9 +58,15 @@ TEST(ResourceImagesTest, TitleGradientHasItsRowsAndOneColourPerRow)
 
 struct Button
 {
+    const char* name;
     int normal;
     int pressed;
 };
+
+void PrintTo(const Button& button, std::ostream* out)
+{
+    *out << button.name;
+}
 
 class ButtonBitmapTest : public testing::TestWithParam<Button>
 {
@@ -98,8 +104,9 @@ TEST_P(ButtonBitmapTest, BlendsIntoTheStripBetweenItsEdgeColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonBitmapTest,
-                         testing::Values(Button{IDB_MAX, IDB_MAX_PRESSED}, Button{IDB_MIN, IDB_MIN_PRESSED},
-                                         Button{IDB_RESTORE, IDB_RESTORE_PRESSED}));
+                         testing::Values(Button{"Max", IDB_MAX, IDB_MAX_PRESSED}, Button{"Min", IDB_MIN, IDB_MIN_PRESSED},
+                                         Button{"Restore", IDB_RESTORE, IDB_RESTORE_PRESSED}),
+                         [](const testing::TestParamInfo<Button>& info) { return info.param.name; });
 
 TEST(ResourceImagesTest, SignsDifferFromEachOther)
 {

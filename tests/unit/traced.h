@@ -1,17 +1,20 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "platform/trace.h"
+
 #include <string>
 
 namespace quillon {
 
-// Runs `call` and returns what it wrote to standard output (the trace lines).
+// Runs `call` and returns the trace lines it wrote, from any thread.
 template <typename Call>
 std::string Traced(Call call)
 {
-    testing::internal::CaptureStdout();
+    std::string text;
+    const TraceSink previous = SetTraceSink([&text](std::string_view line) { text += line; });
     call();
-    return testing::internal::GetCapturedStdout();
+    SetTraceSink(previous);
+    return text;
 }
 
 }  // namespace quillon
