@@ -93,6 +93,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     engineArgv.push_back(nullptr);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtEngine::RegisterSchemes();
     QApplication application(engineArgc, engineArgv.data());
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));

@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""How fast the page's synchronous calls into the program are.
+"""How fast the page's synchronous calls into the program are, beside the bare
+engine's prompt.
 
-Runs the built program offscreen on the simulator's app page and times, in the
-page, batches of cef.test.WindowShow() calls and of calls carrying a 1 MB
-string. Prints calls per second and the median time per call.
+Runs the built program offscreen on the simulator's app page, and beside it
+the bare engine (bench/bare_engine) on the same page, and interleaves rounds
+of batches timed in the page:
+- windowShow: cef.test.WindowShow() against a bare prompt answered with a
+  short text;
+- bigArgument: a call carrying a 1 MB string that returns nothing against a
+  bare prompt with a 1 MB argument answered with the empty text.
 
-    python3 bench/channel_bench.py [--binary build/Quillon] [--batches 40]
+    python3 bench/channel_bench.py [--binary build/Quillon] [--rounds 7]
 """
 
 import argparse
-import json
-import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import harness  # noqa: E402
+import bench_common
+import harness
 
-# Each batch is timed as a whole: performance.now() is too coarse for one call.
+# The median per call of batches: performance.now() is too coarse for one call.
 MEASURE = """(function () {
   var arg = %(arg)s;
   var perCall = [];
@@ -26,34 +28,45 @@ MEASURE = """(function () {
     perCall.push((performance.now() - start) / %(size)d);
   }
   perCall.sort(function (x, y) { return x - y; });
-  var total = perCall.reduce(function (s, t) { return s + t; }, 0);
-  return JSON.stringify({ median: perCall[perCall.length >> 1], mean: total / perCall.length,
-                          min: perCall[0], max: perCall[perCall.length - 1] });
+  return perCall[perCall.length >> 1];
 })()"""
 
+# A wrong type (number) after the string: the call crosses the channel whole and does nothing.
 CASES = [
-    ("WindowShow()", "null", "cef.test.WindowShow()", 200),
-    # A wrong type (number) after the string: the call crosses the channel whole and does nothing.
-    ("OpenUrl(1 MB string, ...)", "'x'.repeat(1 << 20)", "cef.test.OpenUrl(arg, '', 0)", 5),
+    ("windowShow", "WindowShow()", "null", "cef.test.WindowShow()", 200, 5, "prompt"),
+    ("bigArgument", "OpenUrl(1 MB string, '', 0), which returns nothing", "'x'.repeat(1 << 20)",
+     "cef.test.OpenUrl(arg, '', 0)", 5, 4, "big"),
 ]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", default=harness.BINARY)
-    parser.add_argument("--batches", type=int, default=40)
+    parser.add_argument("--rounds", type=int, default=7)
     options = parser.parse_args()
     harness.BINARY = options.binary
+    bench_common.load_note()
 
     with harness.program_on_app_page() as (sim, _):
-        print("%-28s %12s %14s %12s %12s" % ("call", "calls/s", "median ms", "min ms", "max ms"))
-        for label, arg, call, size in CASES:
-            sim.value("(function () { var arg = %s; for (var i = 0; i < %d; ++i) %s; })()" % (arg, size, call))
-            result = sim.value(MEASURE % {"arg": arg, "call": call, "size": size, "batches": options.batches},
-                               timeout=600)
-            stats = json.loads(result)
-            print("%-28s %12.0f %14.4f %12.4f %12.4f" % (label, 1000 / stats["mean"], stats["median"],
-                                                         stats["min"], stats["max"]))
+        bare = bench_common.BareEngine(bench_common.bare_engine_binary(options.binary), sim.url("/app/?channel=bare"))
+        try:
+            bare.wait_loaded()
+            for name, label, arg, call, size, batches, bare_command in CASES:
+                def program():
+                    return float(sim.value(MEASURE % {"arg": arg, "call": call, "size": size, "batches": batches},
+                                           timeout=600))
+
+                def baseline():
+                    return bare.command("%s %d %d" % (bare_command, size, batches))
+
+                program()
+                baseline()
+                a, b = bench_common.interleaved(options.rounds, program, baseline)
+                bench_common.report(name, "%s, per call (median of %d batches of %d)" % (label, batches, size),
+                                    a, "bare prompt", b)
+        finally:
+            bare.stop()
+
 
 if __name__ == "__main__":
     main()

@@ -1,6 +1,6 @@
 #include "bridge/client_v8_extension_handler.h"
 
-#include "bridge/encodings.h"
+#include "bridge/result_encoder.h"
 #include "bridge/page_requests.h"
 #include "bridge/page_results.h"
 #include "clients/chrome_login_handle.h"
@@ -169,8 +169,10 @@ void ClientV8ExtensionHandler::LoginEnd(const std::shared_ptr<Frame>& frame)
         {
             const QByteArray utf8 = source.toUtf8();
             const std::size_t length = strnlen(utf8.constData(), std::size_t(utf8.size()));
-            const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(utf8.constData()), length);
-            PageResults::Send(PageResults::MainFrame(), LoginResultCall(payload));
+            ResultEncoder payload(ResultEncoder::Text::AsIs, length);
+            payload.Append(utf8.constData(), length);
+            // A large source takes the way of a large SetUrl result.
+            PageResults::Send(PageResults::MainFrame(), LoginResultCall(payload.Finish()));
         }
     };
 

@@ -1,6 +1,6 @@
 #include "bridge/page_requests.h"
 
-#include "bridge/encodings.h"
+#include "bridge/result_encoder.h"
 #include "bridge/http_fetch.h"
 #include "bridge/page_results.h"
 #include "clients/chrome_back_handle.h"
@@ -62,11 +62,11 @@ PendingWork FetchAndReport(const std::string& charset, const std::string& url, c
     const bool fromGbk = strcasecmp(charset.c_str(), "gbk") == 0;
     return HttpFetch(url, referrer, cookie, [frame, fromGbk](bool transportError, std::string body) {
         if (transportError)
-            PageResults::Send(PageResults::MainFrame(), kHtmlErrorCall);
-        if (fromGbk)
-            AnsiToUtf8(body);
-        const std::string payload = Base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-        PageResults::Send(frame, JsResultCall(payload));
+            PageResults::Send(PageResults::MainFrame(), HtmlErrorCall());
+        ResultEncoder payload(fromGbk ? ResultEncoder::Text::FromGbk : ResultEncoder::Text::AsIs, body.size());
+        payload.Append(body.data(), body.size());
+        std::string().swap(body);
+        PageResults::Send(frame, JsResultCall(payload.Finish()));
     });
 }
 

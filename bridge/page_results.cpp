@@ -2,42 +2,21 @@
 
 #include "clients/chrome_back_handle.h"
 
-#include <QString>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace quillon {
-
-const char kHtmlErrorCall[] = "OnHtmlError()";
 
 namespace {
 
 struct HeldCall
 {
     std::shared_ptr<Frame> frame;
-    std::string text;
+    FunctionCall call;
 };
 
 int g_holdDepth = 0;
 std::vector<HeldCall> g_heldCalls;
-
-void Run(Frame& frame, const std::string& callText)
-{
-    frame.ExecuteJavaScript(QString::fromUtf8(callText.data(), qsizetype(callText.size())));
-}
-
-// Sized once: a payload can be tens of megabytes.
-std::string Call(const char* name, const std::string& payload)
-{
-    std::string call;
-    call.reserve(std::strlen(name) + payload.size() + 4);
-    call += name;
-    call += "('";
-    call += payload;
-    call += "')";
-    return call;
-}
 
 }  // namespace
 
@@ -51,17 +30,17 @@ PageResults::Hold::~Hold()
     if (--g_holdDepth > 0)
         return;
     for (const HeldCall& call : std::exchange(g_heldCalls, {}))
-        Run(*call.frame, call.text);
+        call.frame->CallFunction(call.call);
 }
 
-void PageResults::Send(const std::shared_ptr<Frame>& frame, const std::string& callText)
+void PageResults::Send(const std::shared_ptr<Frame>& frame, const FunctionCall& call)
 {
     if (!frame)
         return;
     if (g_holdDepth > 0)
-        g_heldCalls.push_back({frame, callText});
+        g_heldCalls.push_back({frame, call});
     else
-        Run(*frame, callText);
+        frame->CallFunction(call);
 }
 
 std::shared_ptr<Frame> PageResults::MainFrame()
@@ -72,14 +51,19 @@ std::shared_ptr<Frame> PageResults::MainFrame()
     return browser ? browser->GetMainFrame() : nullptr;
 }
 
-std::string JsResultCall(const std::string& payload)
+FunctionCall JsResultCall(QByteArray payload)
 {
-    return Call("OnJsResult", payload);
+    return {QStringLiteral("OnJsResult"), std::move(payload), QStringLiteral("OnHtmlError")};
 }
 
-std::string LoginResultCall(const std::string& payload)
+FunctionCall LoginResultCall(QByteArray payload)
 {
-    return Call("OnLoginResult", payload);
+    return {QStringLiteral("OnLoginResult"), std::move(payload), {}};
+}
+
+FunctionCall HtmlErrorCall()
+{
+    return {QStringLiteral("OnHtmlError"), std::nullopt, {}};
 }
 
 }  // namespace quillon

@@ -2,8 +2,8 @@
 
 #include "engine/frame.h"
 
+#include <QByteArray>
 #include <memory>
-#include <string>
 
 namespace quillon {
 
@@ -23,16 +23,18 @@ public:
         Hold& operator=(const Hold&) = delete;
     };
 
-    // Runs `callText` in `frame`, or later, once no Hold is left.
-    static void Send(const std::shared_ptr<Frame>& frame, const std::string& callText);
+    // Makes `call` in `frame`, or later, once no Hold is left.
+    static void Send(const std::shared_ptr<Frame>& frame, const FunctionCall& call);
 
     // The main browser's main frame, or null while there is none.
     static std::shared_ptr<Frame> MainFrame();
 };
 
-// "OnJsResult('%s')", "OnLoginResult('%s')" with the payload in place of %s.
-std::string JsResultCall(const std::string& payload);
-std::string LoginResultCall(const std::string& payload);
-extern const char kHtmlErrorCall[];
+// "OnJsResult('%s')", "OnLoginResult('%s')" with the payload in place of %s,
+// and "OnHtmlError()". A result the page cannot be given whole reaches it as
+// a failed fetch's does: "OnHtmlError()", then "OnJsResult('')".
+FunctionCall JsResultCall(QByteArray payload);
+FunctionCall LoginResultCall(QByteArray payload);
+FunctionCall HtmlErrorCall();
 
 }  // namespace quillon

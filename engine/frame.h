@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/function_call.h"
 #include "engine/request.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ public:
     // Queues a script in the frame's page; it runs once the script running
     // there now has returned, in the order queued.
     virtual void ExecuteJavaScript(const QString& code) = 0;
+    // Queues a call of one of the page's global functions, as the script
+    // `call.ScriptText()` would make it and in the same order as scripts.
+    virtual void CallFunction(const FunctionCall& call) = 0;
     // Asks for the frame's source; `visitor` is called later, once, or never
     // when the frame goes away first.
     virtual void GetSource(std::function<void(const QString&)> visitor) = 0;

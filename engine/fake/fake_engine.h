@@ -21,6 +21,7 @@ public:
     void LoadRequest(const Request& request) override { loadedRequests.push_back(request); }
     void LoadString(const QString& html, const QString& url) override { loadedStrings.push_back({html, url}); }
     void ExecuteJavaScript(const QString& code) override { executedScripts.push_back(code); }
+    void CallFunction(const FunctionCall& call) override { executedScripts.push_back(call.ScriptText()); }
     void GetSource(std::function<void(const QString&)> visitor) override { sourceVisitors.push_back(std::move(visitor)); }
 
     // Delivers `source` to every visitor still waiting, as the engine would later.

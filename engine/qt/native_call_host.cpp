@@ -2,6 +2,7 @@
 
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
+#include "engine/qt/pulled_results.h"
 
 #include <QUuid>
 #include <QWebEnginePage>
@@ -16,13 +17,23 @@ namespace {
 // letting the windows, the engine and the network run in between.
 constexpr std::chrono::milliseconds kWaitSlice(10);
 
+// Arguments longer than this are read by the page rather than sent to it:
+// the engine copies a script's text many times on its way.
+constexpr qsizetype kPullAbove = 1 << 20;
+
 }  // namespace
 
-NativeCallHost::NativeCallHost(QWebEnginePage* page)
+NativeCallHost::NativeCallHost(QWebEnginePage* page, PulledResults* pulled)
     : QObject(page),
       m_page(page),
+      m_pulled(pulled),
       m_helloMarker(QStringLiteral("quillon:hello:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+}
+
+NativeCallHost::~NativeCallHost()
+{
+    DocumentGone();
 }
 
 void NativeCallHost::Serve(NativeHandler* handler, const QString& extensionSource, const QUrl& startUrl)
@@ -46,8 +57,8 @@ bool NativeCallHost::HandlePrompt(const QUrl& securityOrigin, const QString& mes
     std::optional<QString> reply;
     if (message == m_helloMarker)
         reply = Hello(securityOrigin, payload);
-    else if (message == NativeChannel::kMarker)
-        reply = IsTrusted(securityOrigin) ? Call(payload) : std::nullopt;
+    else if (message == NativeChannel::kMarker || message == NativeChannel::kMainFrameMarker)
+        reply = IsTrusted(securityOrigin) ? Call(payload, message == NativeChannel::kMainFrameMarker) : std::nullopt;
     else if (message == NativeChannel::kWaitMarker)
         reply = IsTrusted(securityOrigin) ? Wait(payload) : std::nullopt;
     else
@@ -74,6 +85,8 @@ bool NativeCallHost::IsTrusted(const QUrl& securityOrigin) const
 
 std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const QString& payload)
 {
+    if (payload == NativeChannel::kTopDocument)
+        DocumentGone();
     // The first top-level document with an origin of its own is where the
     // start address's first navigation committed.
     const QString origin = OriginOf(securityOrigin);
@@ -87,13 +100,14 @@ std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const Q
     return NativeChannel::kHelloYes;
 }
 
-std::optional<QString> NativeCallHost::Call(const QString& payload)
+std::optional<QString> NativeCallHost::Call(const QString& payload, bool fromMainFrame)
 {
     QString name;
     ScriptValueList arguments;
     if (!NativeChannel::DecodeCall(payload, name, arguments))
         return std::nullopt;
 
+    const MainFrameAnswer answer(*this, fromMainFrame);
     ++m_callDepth;
     std::optional<ScriptValue> retval;
     const bool handled = m_handler->Execute(name, arguments, retval);
@@ -106,11 +120,10 @@ std::optional<QString> NativeCallHost::Call(const QString& payload)
         }, Qt::QueuedConnection);
     }
 
-    std::optional<QString> reply = NativeChannel::EncodeResult(handled, retval);
     if (!work || work(kWaitSlice))
-        return reply;
+        return Answer(handled, retval);
     const QString pendingReply = NativeChannel::kPendingPrefix + QString::number(++m_lastCallId);
-    m_pending = PendingCall{pendingReply, std::move(work), std::move(reply)};
+    m_pending = PendingCall{pendingReply, std::move(work), fromMainFrame, handled, std::move(retval)};
     return pendingReply;
 }
 
@@ -120,9 +133,61 @@ std::optional<QString> NativeCallHost::Wait(const QString& pendingReply)
     // document) gets undefined.
     if (!m_pending || m_pending->pendingReply != pendingReply)
         return std::nullopt;
+    const MainFrameAnswer answer(*this, m_pending->fromMainFrame);
     if (!m_pending->work(kWaitSlice))
         return pendingReply;
-    return std::exchange(m_pending, std::nullopt)->reply;
+    const PendingCall over = *std::exchange(m_pending, std::nullopt);
+    return Answer(over.handled, over.retval);
+}
+
+QString NativeCallHost::Answer(bool handled, const std::optional<ScriptValue>& retval)
+{
+    // What the call's work sent is known only once the work is over.
+    return NativeChannel::EncodeResult(handled, retval, std::exchange(m_answerCalls, {}));
+}
+
+NativeCallHost::MainFrameAnswer::MainFrameAnswer(NativeCallHost& host, bool fromMainFrame) : m_host(host)
+{
+    m_host.m_answeringMainFrame = fromMainFrame;
+}
+
+NativeCallHost::MainFrameAnswer::~MainFrameAnswer()
+{
+    m_host.m_answeringMainFrame = false;
+    // An answer that did not carry them (the call still waits): queued as they came.
+    for (const QString& call : std::exchange(m_host.m_answerCalls, {}))
+        m_host.RunScript(NativeChannel::ResultScript(call));
+}
+
+void NativeCallHost::RunScript(const QString& code)
+{
+    ++m_queuedScripts;
+    m_page->runJavaScript(code, QWebEngineScript::MainWorld,
+                          [self = QPointer<NativeCallHost>(this), document = m_document](const QVariant&) {
+        if (self && self->m_document == document)
+            --self->m_queuedScripts;
+    });
+}
+
+void NativeCallHost::CallPageFunction(const FunctionCall& call)
+{
+    QString pullAddress;
+    if (call.argument && call.argument->size() > kPullAbove && m_pulled)
+        pullAddress = m_pulled->Keep(*call.argument, m_trustedOrigins, this);
+    if (m_answeringMainFrame && m_queuedScripts == 0) {
+        m_answerCalls << NativeChannel::EncodeCall(call, pullAddress);
+        return;
+    }
+    RunScript(pullAddress.isEmpty() ? call.ScriptText()
+                                    : NativeChannel::ResultScript(NativeChannel::EncodeCall(call, pullAddress)));
+}
+
+void NativeCallHost::DocumentGone()
+{
+    if (m_pulled)
+        m_pulled->DropOwnedBy(this);
+    ++m_document;
+    m_queuedScripts = 0;
 }
 
 }  // namespace quillon

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/function_call.h"
 #include "engine/native_handler.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -12,6 +14,8 @@
 class QWebEnginePage;
 
 namespace quillon {
+
+class PulledResults;
 
 // Serves an extension's native functions to the pages of one browser: puts
 // the channel script into every document, decides which origins are trusted,
@@ -24,11 +28,18 @@ namespace quillon {
 // Nothing runs nested inside a prompt: a call's work is waited for in short
 // slices that run no events, between which the page asks again; whatever a
 // call asks to happen after it (a close) happens once its prompt has returned.
+//
+// Calls of the page's functions (results) run in the order made, after the
+// call running now has returned. Those made while the main frame's call is
+// answered, with no script of ours still queued, go with the answer; others
+// are queued scripts. An argument over a megabyte is never made into script
+// text: the page reads it from PulledResults.
 class NativeCallHost : public QObject
 {
     Q_OBJECT
 public:
-    explicit NativeCallHost(QWebEnginePage* page);
+    NativeCallHost(QWebEnginePage* page, PulledResults* pulled);
+    ~NativeCallHost() override;
 
     // Serves `handler` to the pages of the origin of `startUrl` (and of where
     // its first navigation commits).
@@ -46,20 +57,45 @@ public:
 
     QStringList TrustedOrigins() const { return m_trustedOrigins; }
 
+    // Queues a script in the page's main frame.
+    void RunScript(const QString& code);
+    // Makes a call of the page's functions in its main frame.
+    void CallPageFunction(const FunctionCall& call);
+    // The main frame's document has gone (the page closed or its process
+    // died): what was kept for it is dropped.
+    void DocumentGone();
+
 private:
     struct PendingCall
     {
         QString pendingReply;
         PendingWork work;
-        std::optional<QString> reply;
+        bool fromMainFrame;
+        bool handled;
+        std::optional<ScriptValue> retval;
     };
 
     bool IsTrusted(const QUrl& securityOrigin) const;
     std::optional<QString> Hello(const QUrl& securityOrigin, const QString& payload);
-    std::optional<QString> Call(const QString& payload);
+    // While a main-frame call is answered, the page's calls made meanwhile go
+    // with its answer.
+    class MainFrameAnswer
+    {
+    public:
+        MainFrameAnswer(NativeCallHost& host, bool fromMainFrame);
+        ~MainFrameAnswer();
+
+    private:
+        NativeCallHost& m_host;
+    };
+
+    std::optional<QString> Call(const QString& payload, bool fromMainFrame);
     std::optional<QString> Wait(const QString& pendingReply);
+    // A call's answer, with the page's calls made while it ran.
+    QString Answer(bool handled, const std::optional<ScriptValue>& retval);
 
     QWebEnginePage* m_page;
+    QPointer<PulledResults> m_pulled;
     NativeHandler* m_handler = nullptr;
     QString m_helloMarker;
     QStringList m_trustedOrigins;
@@ -69,6 +105,13 @@ private:
     quint64 m_lastCallId = 0;
     std::optional<PendingCall> m_pending;
     std::vector<std::function<void()>> m_afterCall;
+
+    // While a main-frame call is answered: the calls that go with the answer.
+    bool m_answeringMainFrame = false;
+    QStringList m_answerCalls;
+    // Scripts queued and not yet run; a new document starts a new count.
+    int m_queuedScripts = 0;
+    quint64 m_document = 0;
 };
 
 }  // namespace quillon

@@ -4,10 +4,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace quillon {
 
 const QString NativeChannel::kMarker = QStringLiteral("quillon:native");
+const QString NativeChannel::kMainFrameMarker = QStringLiteral("quillon:native:main");
 const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
 const QString NativeChannel::kPendingPrefix = QStringLiteral("quillon:pending:");
 const QString NativeChannel::kTopDocument = QStringLiteral("top");
@@ -20,7 +22,15 @@ namespace {
 constexpr char kChannelScript[] = R"JS((function () {
   var ask = window.prompt.bind(window);
   if (ask(%1, window === window.top ? %2 : 'sub') !== %3) return;
-  var parse = JSON.parse, same = Object.is;
+  var parse = JSON.parse, same = Object.is, later = window.queueMicrotask.bind(window);
+  var report = window.reportError.bind(window), complain = console.error.bind(console);
+  var globalEval = window.eval, marker = window === window.top ? %7 : %4;
+  // A large result is read from the browser; what the page does to
+  // XMLHttpRequest later does not reach these.
+  var uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  var Request = XMLHttpRequest, open = uncurry(Request.prototype.open), send = uncurry(Request.prototype.send);
+  var status = uncurry(Object.getOwnPropertyDescriptor(Request.prototype, 'status').get);
+  var text = uncurry(Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get);
   // Each item is a type letter, the length of its text, a colon and the text,
   // so that a long string crosses without any escaping.
   function item(tag, text) { return tag + text.length + ':' + text; }
@@ -33,17 +43,43 @@ constexpr char kChannelScript[] = R"JS((function () {
       default: return item(v === null ? 'n' : 'o', '');
     }
   }
+  // The page's global function as a script naming it finds it (let and const
+  // too); by its window property where the page's policy forbids eval.
+  function global(name) {
+    try { return globalEval(name); } catch (e) { if (name in window) return window[name]; throw e; }
+  }
+  function pull(address) {
+    var request = new Request();
+    try { open(request, 'GET', address, false); send(request); } catch (e) { return null; }
+    return status(request) === 200 ? text(request) : null;
+  }
+  // [name], [name, argument], or [name, null, address, notice] for an argument
+  // to read from address; one that cannot be read is told of.
+  function run(call) {
+    if (call.length < 2) return global(call[0])();
+    var argument = call.length < 3 ? call[1] : pull(call[2]);
+    if (argument === null) {
+      complain('The result for ' + call[0] + ' could not be read: it is given empty.');
+      if (call[3]) try { global(call[3])(); } catch (e) { report(e); }
+      argument = '';
+    }
+    return global(call[0])(argument);
+  }
+  Object.defineProperty(window, '__quillonResult', { value: run });
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
     var call = item('f', name);
     for (var i = 0; i < args.length; ++i) call += typed(args[i]);
-    var reply = ask(%4, call);
+    var reply = ask(marker, call);
     while (typeof reply === 'string' && reply.lastIndexOf(%5, 0) === 0) reply = ask(%6, reply);
-    if (reply === null) return undefined;
-    return parse(reply)[1];
+    if (reply === null || reply === '') return undefined;
+    var answer = parse(reply);
+    // Results that came during the call run once it has returned.
+    for (var r = 2; r < answer.length; ++r) (function (result) { later(function () { run(result); }); })(answer[r]);
+    return answer[0] === 'u' ? undefined : answer[1];
   }});
 })();
 if (typeof __quillonNative === 'function') {
-%7
+%8
 }
 )JS";
 
@@ -99,6 +135,27 @@ QJsonArray EncodeValue(const ScriptValue& value)
     return {QStringLiteral("u")};
 }
 
+QString Literal(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// A JSON string of `text`; Base64 and names take the short way.
+QString Literal(const QByteArray& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain)
+        return Literal(QString::fromLatin1(text));
+    QString literal;
+    literal.reserve(text.size() + 2);
+    literal += QLatin1Char('"');
+    literal += QLatin1String(text);
+    literal += QLatin1Char('"');
+    return literal;
+}
+
 }  // namespace
 
 QString NativeChannel::BuildScript(const QString& extensionSource, const QString& helloMarker)
@@ -106,12 +163,10 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
     static const QRegularExpression nativeDeclaration(QStringLiteral(R"(native\s+function\s+(\w+)\s*\(\s*\)\s*;)"));
     QString source = extensionSource;
     source.replace(nativeDeclaration, QStringLiteral(R"(function \1() { return __quillonNative("\1", arguments); })"));
-    const auto literal = [](const QString& text) {
-        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    };
+    const auto literal = [](const QString& text) { return Literal(text); };
     return QString::fromLatin1(kChannelScript)
         .arg(literal(helloMarker), literal(kTopDocument), literal(kHelloYes), literal(kMarker), literal(kPendingPrefix),
-             literal(kWaitMarker), source);
+             literal(kWaitMarker), literal(kMainFrameMarker), source);
 }
 
 bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments)
@@ -132,11 +187,36 @@ bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValu
     return true;
 }
 
-std::optional<QString> NativeChannel::EncodeResult(bool handled, const std::optional<ScriptValue>& retval)
+QString NativeChannel::EncodeResult(bool handled, const std::optional<ScriptValue>& retval, const QStringList& calls)
 {
-    if (!handled || !retval || retval->GetType() == ScriptValue::Type::Undefined)
-        return std::nullopt;
-    return QString::fromUtf8(QJsonDocument(EncodeValue(*retval)).toJson(QJsonDocument::Compact));
+    const bool hasValue = handled && retval && retval->GetType() != ScriptValue::Type::Undefined;
+    if (!hasValue && calls.isEmpty())
+        return {};
+    const QJsonArray value = hasValue ? EncodeValue(*retval) : QJsonArray{QStringLiteral("u")};
+    QString reply = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    if (calls.isEmpty())
+        return reply;
+    if (value.size() < 2)
+        reply.insert(reply.size() - 1, QStringLiteral(",null"));
+    reply.chop(1);
+    for (const QString& call : calls)
+        reply += QLatin1Char(',') + call;
+    return reply + QLatin1Char(']');
+}
+
+QString NativeChannel::EncodeCall(const FunctionCall& call, const QString& pullAddress)
+{
+    QString encoded = QLatin1Char('[') + Literal(call.function);
+    if (!pullAddress.isEmpty())
+        encoded += QStringLiteral(",null,") + Literal(pullAddress) + QLatin1Char(',') + Literal(call.lostNotice);
+    else if (call.argument)
+        encoded += QLatin1Char(',') + Literal(*call.argument);
+    return encoded + QLatin1Char(']');
+}
+
+QString NativeChannel::ResultScript(const QString& encodedCall)
+{
+    return QStringLiteral("__quillonResult(") + encodedCall + QLatin1Char(')');
 }
 
 }  // namespace quillon

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/function_call.h"
 #include "engine/native_handler.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace quillon {
@@ -19,8 +21,10 @@ namespace quillon {
 class NativeChannel
 {
 public:
-    // The prompt message that marks a native call.
+    // The prompt messages that mark a native call: from a sub-frame, and from
+    // the main frame, whose calls can bring results back with their answer.
     static const QString kMarker;
+    static const QString kMainFrameMarker;
     // While the work a call left is going on, the script's prompt() gets a
     // reply starting with kPendingPrefix and asks again with kWaitMarker and
     // that reply, until it gets the call's own answer.
@@ -37,9 +41,18 @@ public:
     // Decodes a call sent by the script. False when `payload` is malformed.
     static bool DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments);
 
-    // What the script's prompt() receives for a handled call; nullopt makes it
-    // return null, which the script turns into undefined.
-    static std::optional<QString> EncodeResult(bool handled, const std::optional<ScriptValue>& retval);
+    // What the script's prompt() receives for a call: its value when it was
+    // handled and gave one, and `calls` (EncodeCall's), which the page makes
+    // once the call has returned. Empty, which the script turns into
+    // undefined, when there is neither.
+    static QString EncodeResult(bool handled, const std::optional<ScriptValue>& retval, const QStringList& calls = {});
+
+    // A call of a page function to make, with its argument, or, given
+    // `pullAddress`, with the argument the page reads from there. An argument
+    // that cannot be read is given empty, after a call of its lost notice.
+    static QString EncodeCall(const FunctionCall& call, const QString& pullAddress = {});
+    // A script that makes an encoded call in a document of the channel.
+    static QString ResultScript(const QString& encodedCall);
 };
 
 }  // namespace quillon

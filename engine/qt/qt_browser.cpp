@@ -53,7 +53,7 @@ QWebEngineScript ReporterScript(const QString& source)
 
 }  // namespace
 
-QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& rect,
+QtBrowser::QtBrowser(QWebEngineProfile* profile, PulledResults* pulledResults, QWidget* parent, const QRect& rect,
                      std::shared_ptr<BrowserClient> client, const FrameReporter& reporter)
     : m_view(new BrowserView(this, parent)),
       m_loads(new LoadTracker(this)),
@@ -65,7 +65,7 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& r
     m_page = new BrowserPage(profile, this, m_view);
     m_headerInterceptor = new RequestHeaderInterceptor(m_page);
     m_page->setUrlRequestInterceptor(m_headerInterceptor);
-    m_callHost = new NativeCallHost(m_page);
+    m_callHost = new NativeCallHost(m_page, pulledResults);
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(ReporterScript(reporter.Script(m_gathersSources)));
     m_page->scripts().insert(RefusedPopupsScript());
@@ -180,6 +180,7 @@ void QtBrowser::FinishClose()
         return;
     m_closed = true;
     m_blankFirst->Clear();
+    m_callHost->DocumentGone();
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
@@ -242,7 +243,13 @@ void QtBrowser::ShowHtml(const QString& html, const QString& url)
 void QtBrowser::RunScript(const QString& code)
 {
     if (m_view)
-        m_page->runJavaScript(code, QWebEngineScript::MainWorld);
+        m_callHost->RunScript(code);
+}
+
+void QtBrowser::CallPageFunction(const FunctionCall& call)
+{
+    if (m_view)
+        m_callHost->CallPageFunction(call);
 }
 
 void QtBrowser::RequestSource(std::function<void(const QString&)> visitor)
@@ -306,6 +313,7 @@ void QtBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminati
         return;
     // Whatever was loading went with the process.
     m_loads->Reset();
+    m_callHost->DocumentGone();
     m_blankFirst->Clear();
     if (!m_client)
         return;

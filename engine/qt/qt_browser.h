@@ -23,6 +23,7 @@ class BrowserView;
 class FrameReporter;
 class LoadTracker;
 class NativeCallHost;
+class PulledResults;
 class QtMainFrame;
 class RequestHeaderInterceptor;
 
@@ -42,7 +43,7 @@ public:
         NativeHandler* handler = nullptr;
     };
 
-    QtBrowser(QWebEngineProfile* profile, QWidget* parent, const QRect& rect,
+    QtBrowser(QWebEngineProfile* profile, PulledResults* pulledResults, QWidget* parent, const QRect& rect,
               std::shared_ptr<BrowserClient> client, const FrameReporter& reporter);
     ~QtBrowser() override;
 
@@ -63,6 +64,7 @@ public:
     void NavigateWithRequest(const Request& request);
     void ShowHtml(const QString& html, const QString& url);
     void RunScript(const QString& code);
+    void CallPageFunction(const FunctionCall& call);
     void RequestSource(std::function<void(const QString&)> visitor);
 
     // Used by the page and the view.

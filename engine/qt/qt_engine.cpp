@@ -1,6 +1,7 @@
 #include "engine/qt/qt_engine.h"
 
 #include "engine/qt/browser_page.h"
+#include "engine/qt/pulled_results.h"
 
 #include <QApplication>
 #include <QWebEngineDownloadRequest>
@@ -8,9 +9,17 @@
 
 namespace quillon {
 
-QtEngine::QtEngine(const QString& storagePath, QObject* parent)
-    : QObject(parent), m_profile(new QWebEngineProfile(QStringLiteral("Webkit"), this))
+void QtEngine::RegisterSchemes()
 {
+    PulledResults::RegisterScheme();
+}
+
+QtEngine::QtEngine(const QString& storagePath, QObject* parent)
+    : QObject(parent),
+      m_profile(new QWebEngineProfile(QStringLiteral("Webkit"), this)),
+      m_pulledResults(new PulledResults(this))
+{
+    m_profile->installUrlSchemeHandler(PulledResults::kScheme, m_pulledResults);
     m_profile->setPersistentStoragePath(storagePath);
     m_profile->setCachePath(storagePath + QStringLiteral("/Cache"));
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
@@ -29,7 +38,7 @@ QtEngine::~QtEngine()
 void QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
                              const QString& url, bool servesExtension)
 {
-    auto browser = std::make_shared<QtBrowser>(m_profile, parent, rect, std::move(client), m_reporter);
+    auto browser = std::make_shared<QtBrowser>(m_profile, m_pulledResults, parent, rect, std::move(client), m_reporter);
     if (servesExtension)
         browser->ServeExtension(m_extension, QUrl(url));
     connect(browser.get(), &QtBrowser::closed, this, [this, raw = browser.get()] {

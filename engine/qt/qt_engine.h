@@ -13,12 +13,17 @@ class QWebEngineProfile;
 
 namespace quillon {
 
+class PulledResults;
+
 // The engine on Qt WebEngine: one disk profile, stored under `storagePath`,
 // shared by every browser.
 class QtEngine : public QObject, public Engine
 {
     Q_OBJECT
 public:
+    // Makes the engine's own schemes known; before the application object exists.
+    static void RegisterSchemes();
+
     explicit QtEngine(const QString& storagePath, QObject* parent = nullptr);
     ~QtEngine() override;
 
@@ -39,6 +44,7 @@ private:
     void OnDownloadRequested(QWebEngineDownloadRequest* download);
 
     QWebEngineProfile* m_profile;
+    PulledResults* m_pulledResults;
     FrameReporter m_reporter;
     QtBrowser::Extension m_extension;
     std::vector<std::shared_ptr<QtBrowser>> m_browsers;

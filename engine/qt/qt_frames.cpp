@@ -42,6 +42,12 @@ void QtMainFrame::ExecuteJavaScript(const QString& code)
         m_browser->RunScript(code);
 }
 
+void QtMainFrame::CallFunction(const FunctionCall& call)
+{
+    if (m_browser)
+        m_browser->CallPageFunction(call);
+}
+
 void QtMainFrame::GetSource(std::function<void(const QString&)> visitor)
 {
     if (m_browser)

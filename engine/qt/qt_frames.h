@@ -21,6 +21,7 @@ public:
     void LoadRequest(const Request& request) override;
     void LoadString(const QString& html, const QString& url) override;
     void ExecuteJavaScript(const QString& code) override;
+    void CallFunction(const FunctionCall& call) override;
     void GetSource(std::function<void(const QString&)> visitor) override;
 
 private:
@@ -46,6 +47,7 @@ public:
     void LoadRequest(const Request&) override {}
     void LoadString(const QString&, const QString&) override {}
     void ExecuteJavaScript(const QString&) override {}
+    void CallFunction(const FunctionCall&) override {}
     void GetSource(std::function<void(const QString&)> visitor) override;
 
 private:

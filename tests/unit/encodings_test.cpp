@@ -1,4 +1,5 @@
 #include "bridge/encodings.h"
+#include "bridge/result_encoder.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -106,6 +107,55 @@ TEST(AnsiToUtf8Test, BodyWithAZeroByteIsEncodedWholeButConvertedOnlyToIt)
     std::string converted = body;
     AnsiToUtf8(converted);
     EXPECT_EQ(Encode(converted), "aGVhZA==");
+}
+
+// In whatever pieces the text comes, the encoder gives what converting and
+// encoding it whole gives: characters cut between pieces, bytes that are not
+// GBK, a zero byte, a piece longer than its working buffer.
+TEST(ResultEncoderTest, PiecesGiveWhatTheWholeGives)
+{
+    QRandomGenerator random(7);
+    const std::string chinese = "\xB6\xA9\xB5\xA5 <b>\xB5\xC7\xC2\xBC</b>\r";
+    std::string large;
+    while (large.size() < 300000)
+        large += chinese + char(0x81 + random.bounded(0x7E)) + char(0x40 + random.bounded(0xBF)) + "\xFF";
+    std::string noisy(200000, '\0');
+    for (char& c : noisy)
+        c = char(1 + random.bounded(255));
+    const std::string inputs[] = {
+        "", "a", "ab", "abc", chinese, chinese + "\xB5", "\xB5", "x\xFFy\x80z", std::string("ab\0\xB5\xC7", 5),
+        std::string("\xB5\0\xC7", 3), large, noisy, noisy + std::string(1, '\0') + noisy,
+    };
+    for (const std::string& input : inputs) {
+        std::string converted = input;
+        AnsiToUtf8(converted);
+        for (const auto text : {ResultEncoder::Text::AsIs, ResultEncoder::Text::FromGbk}) {
+            const std::string& whole = text == ResultEncoder::Text::FromGbk ? converted : input;
+            const QByteArray expected = QByteArray::fromStdString(Encode(whole));
+            // Whole, byte by byte for short texts, and in random pieces.
+            std::vector<std::vector<std::size_t>> cuttings = {{input.size()}};
+            if (input.size() < 64)
+                cuttings.push_back(std::vector<std::size_t>(input.size(), 1));
+            std::vector<std::size_t> pieces;
+            for (std::size_t left = input.size(); left > 0;) {
+                const std::size_t piece = std::min<std::size_t>(left, 1 + random.bounded(70000));
+                pieces.push_back(piece);
+                left -= piece;
+            }
+            cuttings.push_back(pieces);
+            for (const auto& cutting : cuttings) {
+                ResultEncoder encoder(text, random.bounded(2) ? input.size() : 0);
+                std::size_t at = 0;
+                for (const std::size_t piece : cutting) {
+                    encoder.Append(input.data() + at, piece);
+                    at += piece;
+                }
+                EXPECT_EQ(encoder.Finish(), expected)
+                    << "input of " << input.size() << " bytes in " << cutting.size() << " pieces, "
+                    << (text == ResultEncoder::Text::FromGbk ? "GBK" : "as is");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_F(LoginEndTest, NoFrameNoCall)
 
 TEST(PageResultsTest, CallTexts)
 {
-    EXPECT_EQ(LoginResultCall(""), "OnLoginResult('')");
-    EXPECT_EQ(LoginResultCall("QUJD"), "OnLoginResult('QUJD')");
-    EXPECT_EQ(JsResultCall("QUJD"), "OnJsResult('QUJD')");
-    EXPECT_STREQ(kHtmlErrorCall, "OnHtmlError()");
+    EXPECT_EQ(LoginResultCall("").ScriptText(), "OnLoginResult('')");
+    EXPECT_EQ(LoginResultCall("QUJD").ScriptText(), "OnLoginResult('QUJD')");
+    EXPECT_EQ(JsResultCall("QUJD").ScriptText(), "OnJsResult('QUJD')");
+    EXPECT_EQ(HtmlErrorCall().ScriptText(), "OnHtmlError()");
 }
 
 }  // namespace

@@ -40,11 +40,34 @@ TEST(NativeChannelTest, StringsKeepEveryCharacter)
     EXPECT_EQ(arguments[1], ScriptValue::CreateString(QString()));
 }
 
-TEST(NativeChannelTest, OnlyAHandledCallWithAValueAnswersThePrompt)
+// A call without a value or results gets the empty answer, which the script
+// turns into undefined; results ride after the value.
+TEST(NativeChannelTest, AnswersCarryAHandledCallsValueAndTheResultsMadeMeanwhile)
 {
-    EXPECT_EQ(NativeChannel::EncodeResult(true, ScriptValue::CreateInt(1)), QStringLiteral(R"(["i",1])"));
-    EXPECT_EQ(NativeChannel::EncodeResult(true, std::nullopt), std::nullopt);
-    EXPECT_EQ(NativeChannel::EncodeResult(false, ScriptValue::CreateInt(1)), std::nullopt);
+    const QString result = NativeChannel::EncodeCall({QStringLiteral("OnJsResult"), QByteArray("QUJD"), {}});
+    const QString error = NativeChannel::EncodeCall({QStringLiteral("OnHtmlError"), std::nullopt, {}});
+    const QString pulled = NativeChannel::EncodeCall(
+        {QStringLiteral("OnJsResult"), QByteArray("QUJD"), QStringLiteral("OnHtmlError")}, QStringLiteral("r:1"));
+    const QString quoted = NativeChannel::EncodeCall({QStringLiteral("F"), QByteArray("a'\"\\\n"), {}});
+    struct Case
+    {
+        bool handled;
+        std::optional<ScriptValue> retval;
+        QStringList calls;
+        QString expected;
+    };
+    const Case cases[] = {
+        {true, ScriptValue::CreateInt(1), {}, QStringLiteral(R"(["i",1])")},
+        {true, std::nullopt, {}, QString()},
+        {true, ScriptValue::CreateUndefined(), {}, QString()},
+        {false, ScriptValue::CreateInt(1), {}, QString()},
+        {true, std::nullopt, {error, result}, QStringLiteral(R"(["u",null,["OnHtmlError"],["OnJsResult","QUJD"]])")},
+        {true, ScriptValue::CreateString(QStringLiteral("v")), {pulled},
+         QStringLiteral(R"(["s","v",["OnJsResult",null,"r:1","OnHtmlError"]])")},
+        {false, std::nullopt, {quoted}, QStringLiteral(R"(["u",null,["F","a'\"\\\n"]])")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NativeChannel::EncodeResult(c.handled, c.retval, c.calls), c.expected) << c.expected.toStdString();
 }
 
 TEST(NativeChannelTest, ScriptTurnsNativeDeclarationsIntoChannelCalls)
