@@ -6,8 +6,8 @@
 #include "clients/chrome_login_handle.h"
 #include "engine/engine.h"
 #include "platform/code_page.h"
+#include "platform/config_file.h"
 #include "platform/ini_reader.h"
-#include "platform/paths.h"
 #include "platform/window_placement.h"
 #include "windows/cdlg_login.h"
 #include "windows/cvelmora_dlg.h"
@@ -65,7 +65,8 @@ void ChromeApp::OnBeforeCommandLineProcessing(QStringList& commandLine) const
 
 void ChromeApp::OnContextInitialized(Engine& engine)
 {
-    RequestSettings::Read(GetAppDirectory() + "/config.ini");
+    m_configFile = LocateConfigFile();
+    RequestSettings::Read(m_configFile);
 
     m_pMainDlg = new CVelmoraDlg;
     m_pMainDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);
@@ -79,7 +80,7 @@ void ChromeApp::OnContextInitialized(Engine& engine)
     // The page's functions reach both windows, so they exist before any page loads.
     OnWebKitInitialized(engine);
 
-    const QString startUrl = StartUrlText(ReadStartUrl());
+    const QString startUrl = StartUrlText(ReadStartUrl(m_configFile));
     engine.CreateBrowser(m_pMainDlg, BrowserArea(m_pMainDlg->rect()), std::make_shared<ChromeBackHandle>(engine, startUrl),
                          startUrl, true);
 
@@ -97,9 +98,9 @@ void ChromeApp::OnWebKitInitialized(Engine& engine)
                              QString::fromLatin1(ClientV8ExtensionHandler::kExtensionSource), m_pV8Handler.get());
 }
 
-std::string ChromeApp::ReadStartUrl()
+std::string ChromeApp::ReadStartUrl(const std::string& configFile)
 {
-    return IniReader::ReadString(GetAppDirectory() + "/config.ini", "index", "IP", "");
+    return configFile.empty() ? std::string() : IniReader::ReadString(configFile, "index", "IP", "");
 }
 
 }  // namespace quillon

@@ -26,8 +26,11 @@ public:
     void OnBeforeCommandLineProcessing(QStringList& commandLine) const;
     void OnContextInitialized(Engine& engine);
 
-    // The start address: section "index", key "IP" of config.ini beside the executable.
-    static std::string ReadStartUrl();
+    // The start address: section "index", key "IP" of `configFile`.
+    static std::string ReadStartUrl(const std::string& configFile);
+    // The config.ini this run reads (platform/config_file.h), found when the
+    // engine's context is up; empty when there is none.
+    const std::string& ConfigFile() const { return m_configFile; }
 
     CVelmoraDlg* m_pMainDlg = nullptr;
     CDlgLogin* m_pLoginDlg = nullptr;
@@ -36,6 +39,7 @@ private:
     void OnWebKitInitialized(Engine& engine);
 
     std::unique_ptr<ClientV8ExtensionHandler> m_pV8Handler;
+    std::string m_configFile;
 };
 
 }  // namespace quillon

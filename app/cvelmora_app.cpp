@@ -3,6 +3,7 @@
 #include "app/chrome_app.h"
 #include "bridge/http_fetch.h"
 #include "engine/qt/qt_engine.h"
+#include "platform/config_file.h"
 #include "platform/paths.h"
 #include "platform/signal_notifier.h"
 #include "platform/single_instance.h"
@@ -54,8 +55,14 @@ bool AnswerInformationRequest(int argc, char** argv)
         }
         if (arg == "--help" || arg == "-h") {
             std::printf("Usage: Quillon [engine switches]\n"
-                        "Shows the page named in config.ini beside the program (section [index], key IP).\n"
-                        "Switches that start with -- go on to the browser engine.\n"
+                        "Shows the page named in config.ini (section [index], key IP), the first found of:\n"
+                        "  config.ini beside the program\n"
+                        "  $XDG_CONFIG_HOME/quillon/config.ini (by default ~/.config/quillon/config.ini)\n"
+                        "  quillon/config.ini in each folder of $XDG_CONFIG_DIRS (by default /etc/xdg)\n"
+                        "Here, in that order:\n");
+            for (const std::string& path : ConfigFileCandidates())
+                std::printf("  %s\n", path.c_str());
+            std::printf("Switches that start with -- go on to the browser engine.\n"
                         "  -h, --help     show this help\n"
                         "  -v, --version  show the version\n");
             return true;

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Draws Quillon's bitmaps and icons and writes them beside this script.
 
-    python3 make_images.py [OUTPUT_DIRECTORY]
+    python3 make_images.py [OUTPUT_DIRECTORY]   (this folder by default: images/ and icons/)
 
 The images are committed; run this after changing a colour or a shape here.
 Standard library only. Every bitmap is a 24-bit BMP, the small icons are 24-bit
 ICO files, the application icon is a 32-bit ICO with 256, 48 and 24 pixel
-images, and quillon.png is the 256 pixel image for the desktop entry.
+images, and icons/hicolor/ holds it as PNG at the icon theme's sizes for the
+desktop entry.
+
+The title strip's bitmaps and the close icons are drawn for a device pixel
+ratio of 1 and again of 2 (the bitmaps' "@2x" files, the close icons' second
+image), at the same logical size and in the same colours: every length below
+is in logical pixels, and a ratio of 2 draws each as two device pixels, a
+gradient in twice as many steps and a diagonal in device-pixel steps.
 """
 
 import os
@@ -18,6 +25,9 @@ TITLE_SIZE = (159, 95)
 BUTTON_SIZE = (31, 22)
 CLOSE_SIZE = (43, 22)
 APP_ICON_SIZES = (256, 48, 24)
+# The sizes of the hicolor icon theme's folders that desktops look in.
+THEME_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+RATIOS = (1, 2)
 
 TITLE_TOP = 0x3D9BD2
 TITLE_FIRST = 0x1B89CA
@@ -37,45 +47,53 @@ def mix(a, b, t):
     return tuple(int(x + (y - x) * t + 0.5) for x, y in zip(a, b))
 
 
-def title_rows():
-    """One colour per row: a light top line, a gradual darkening, a dark last line."""
-    height = TITLE_SIZE[1]
+def title_rows(ratio=1):
+    """One colour per device row: a light top line, a gradual darkening, a dark
+    last line, each line `ratio` rows high."""
+    height = TITLE_SIZE[1] * ratio
     first, last = rgb(TITLE_FIRST), rgb(TITLE_LAST_GRADIENT)
-    steps = height - 3
-    rows = [rgb(TITLE_TOP)]
+    steps = height - 2 * ratio - 1
+    rows = [rgb(TITLE_TOP)] * ratio
     rows += [mix(first, last, i / steps) for i in range(steps + 1)]
-    rows.append(rgb(TITLE_BOTTOM))
+    rows += [rgb(TITLE_BOTTOM)] * ratio
     return rows
 
 
 class Canvas:
-    def __init__(self, width, height, fill=(0, 0, 0, 255)):
-        self.width, self.height = width, height
+    """Device pixels; `ratio` of them each way make one logical pixel."""
+
+    def __init__(self, width, height, fill=(0, 0, 0, 255), ratio=1):
+        self.width, self.height, self.ratio = width, height, ratio
         self.pixels = [[fill] * width for _ in range(height)]
 
     def set(self, x, y, colour):
         if 0 <= x < self.width and 0 <= y < self.height:
             self.pixels[y][x] = colour if len(colour) == 4 else colour + (255,)
 
+    def set_logical(self, x, y, colour):
+        for dy in range(self.ratio):
+            for dx in range(self.ratio):
+                self.set(x * self.ratio + dx, y * self.ratio + dy, colour)
+
     def rect_outline(self, left, top, right, bottom, colour, top_thickness=1):
         for x in range(left, right + 1):
             for y in range(top, top + top_thickness):
-                self.set(x, y, colour)
-            self.set(x, bottom, colour)
+                self.set_logical(x, y, colour)
+            self.set_logical(x, bottom, colour)
         for y in range(top, bottom + 1):
-            self.set(left, y, colour)
-            self.set(right, y, colour)
+            self.set_logical(left, y, colour)
+            self.set_logical(right, y, colour)
 
     def fill_rect(self, left, top, right, bottom, colour):
         for y in range(top, bottom + 1):
             for x in range(left, right + 1):
-                self.set(x, y, colour)
+                self.set_logical(x, y, colour)
 
 
-def strip_background(width, height, rows):
-    canvas = Canvas(width, height)
-    for y in range(height):
-        for x in range(width):
+def strip_background(size, rows, ratio=1):
+    canvas = Canvas(size[0] * ratio, size[1] * ratio, ratio=ratio)
+    for y in range(canvas.height):
+        for x in range(canvas.width):
             canvas.set(x, y, rows[y])
     return canvas
 
@@ -83,15 +101,16 @@ def strip_background(width, height, rows):
 def with_edges(canvas, rows):
     """A lighter first column and a darker last one set a button off from the strip."""
     for y in range(canvas.height):
-        canvas.set(0, y, mix(rows[y], rgb(WHITE), 0.35))
-        canvas.set(canvas.width - 1, y, mix(rows[y], (0, 0, 0), 0.25))
+        for dx in range(canvas.ratio):
+            canvas.set(dx, y, mix(rows[y], rgb(WHITE), 0.35))
+            canvas.set(canvas.width - 1 - dx, y, mix(rows[y], (0, 0, 0), 0.25))
     return canvas
 
 
-def button(sign, pressed):
-    strip = title_rows()[:BUTTON_SIZE[1]]
+def button(sign, pressed, ratio=1):
+    strip = title_rows(ratio)[:BUTTON_SIZE[1] * ratio]
     rows = [mix(row, rgb(WHITE), 0.15) for row in strip] if pressed else strip
-    canvas = strip_background(*BUTTON_SIZE, rows)
+    canvas = strip_background(BUTTON_SIZE, rows, ratio)
     sign(canvas)
     return with_edges(canvas, strip)
 
@@ -107,32 +126,38 @@ def minimise_sign(canvas):
 def restore_sign(canvas):
     canvas.rect_outline(13, 5, 21, 12, rgb(SIGN), top_thickness=2)
     # The front window hides the back one where they overlap.
-    for y in range(9, 16):
-        for x in range(10, 18):
-            canvas.set(x, y, canvas.pixels[y][1])
+    r = canvas.ratio
+    for y in range(9 * r, 16 * r):
+        for x in range(10 * r, 18 * r):
+            canvas.set(x, y, canvas.pixels[y][r])
     canvas.rect_outline(9, 8, 18, 16, rgb(SIGN), top_thickness=2)
 
 
 def cross(canvas):
-    """A two pixel thick white cross, 9 pixels each way, in the middle."""
-    left, top = (canvas.width - 9) // 2, (canvas.height - 9) // 2
-    for i in range(9):
-        for dx in (0, 1):
-            canvas.set(left + i + dx, top + i, rgb(WHITE))
-            canvas.set(left + 8 - i + dx, top + i, rgb(WHITE))
+    """A white cross, 9 pixels each way and each stroke 2 pixels wide across,
+    in the middle (rounded up and left): every device row of a stroke starts
+    one device pixel further along, within the cross's 10 by 9 pixels."""
+    r = canvas.ratio
+    left = (canvas.width // r - 9) // 2 * r
+    top = (canvas.height // r - 9) // 2 * r
+    for i in range(9 * r):
+        for dx in range(2 * r):
+            if i + dx < 10 * r:
+                canvas.set(left + i + dx, top + i, rgb(WHITE))
+                canvas.set(left + 10 * r - 1 - i - dx, top + i, rgb(WHITE))
     return canvas
 
 
-def close_icon():
-    strip = title_rows()[:CLOSE_SIZE[1]]
-    return with_edges(cross(strip_background(*CLOSE_SIZE, strip)), strip)
+def close_icon(ratio=1):
+    strip = title_rows(ratio)[:CLOSE_SIZE[1] * ratio]
+    return with_edges(cross(strip_background(CLOSE_SIZE, strip, ratio)), strip)
 
 
-def close_hot_icon():
-    height = CLOSE_SIZE[1]
-    bottom = title_rows()[height - 1]
+def close_hot_icon(ratio=1):
+    height = CLOSE_SIZE[1] * ratio
+    bottom = title_rows(ratio)[height - 1]
     rows = [mix(rgb(CLOSE_HOT_TOP), bottom, y / (height - 1)) for y in range(height)]
-    return cross(strip_background(*CLOSE_SIZE, rows))
+    return cross(strip_background(CLOSE_SIZE, rows, ratio))
 
 
 def app_icon(size, samples=4):
@@ -236,28 +261,35 @@ def png(canvas):
 
 
 def images():
-    app = [app_icon(size) for size in APP_ICON_SIZES]
-    return {
-        "idb_title_bg.bmp": bmp(strip_background(*TITLE_SIZE, title_rows())),
-        "idb_max_pressed.bmp": bmp(button(maximise_sign, pressed=True)),
-        "idb_max.bmp": bmp(button(maximise_sign, pressed=False)),
-        "idb_min_pressed.bmp": bmp(button(minimise_sign, pressed=True)),
-        "idb_min.bmp": bmp(button(minimise_sign, pressed=False)),
-        "idb_restore_pressed.bmp": bmp(button(restore_sign, pressed=True)),
-        "idb_restore.bmp": bmp(button(restore_sign, pressed=False)),
-        "idi_close.ico": ico([close_icon()], 24),
-        "idi_close_hot.ico": ico([close_hot_icon()], 24),
-        "idi_app.ico": ico(app, 32),
-        "quillon.png": png(app[0]),
-    }
+    """Every image by its path under the output directory."""
+    icons = {size: app_icon(size) for size in set(APP_ICON_SIZES) | set(THEME_ICON_SIZES)}
+    out = {}
+    for ratio in RATIOS:
+        suffix = "@%dx" % ratio if ratio > 1 else ""
+        out.update({
+            "images/idb_title_bg%s.bmp" % suffix: bmp(strip_background(TITLE_SIZE, title_rows(ratio), ratio)),
+            "images/idb_max_pressed%s.bmp" % suffix: bmp(button(maximise_sign, True, ratio)),
+            "images/idb_max%s.bmp" % suffix: bmp(button(maximise_sign, False, ratio)),
+            "images/idb_min_pressed%s.bmp" % suffix: bmp(button(minimise_sign, True, ratio)),
+            "images/idb_min%s.bmp" % suffix: bmp(button(minimise_sign, False, ratio)),
+            "images/idb_restore_pressed%s.bmp" % suffix: bmp(button(restore_sign, True, ratio)),
+            "images/idb_restore%s.bmp" % suffix: bmp(button(restore_sign, False, ratio)),
+        })
+    # One icon file, one image for each ratio: the engine picks by size.
+    out["images/idi_close.ico"] = ico([close_icon(ratio) for ratio in RATIOS], 24)
+    out["images/idi_close_hot.ico"] = ico([close_hot_icon(ratio) for ratio in RATIOS], 24)
+    out["images/idi_app.ico"] = ico([icons[size] for size in APP_ICON_SIZES], 32)
+    for size in THEME_ICON_SIZES:
+        out["icons/hicolor/%dx%d/apps/quillon.png" % (size, size)] = png(icons[size])
+    return out
 
 
 def main():
-    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                   "images")
-    os.makedirs(directory, exist_ok=True)
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, data in images().items():
-        with open(os.path.join(directory, name), "wb") as f:
+        path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(data)
 
 

@@ -12,28 +12,29 @@ BitmapButton::BitmapButton(QWidget* parent) : QAbstractButton(parent)
 
 void BitmapButton::LoadBitmaps(int normal, int pressed, int focused)
 {
-    m_normal = LoadBitmapResource(normal);
-    m_pressed = LoadBitmapResource(pressed);
-    m_focused = LoadBitmapResource(focused);
+    for (int ratio : {1, 2})
+        m_images[ratio - 1] = {LoadBitmapResource(normal, ratio), LoadBitmapResource(pressed, ratio),
+                               LoadBitmapResource(focused, ratio)};
     update();
 }
 
 void BitmapButton::SizeToContent()
 {
-    resize(m_normal.size());
+    resize(m_images[0].normal.size());
 }
 
-const QPixmap& BitmapButton::CurrentBitmap() const
+const QPixmap& BitmapButton::CurrentBitmap(qreal devicePixelRatio) const
 {
+    const Images& images = m_images[devicePixelRatio > 1.0 ? 1 : 0];
     if (isDown())
-        return m_pressed;
-    return hasFocus() ? m_focused : m_normal;
+        return images.pressed;
+    return hasFocus() ? images.focused : images.normal;
 }
 
 void BitmapButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, CurrentBitmap());
+    painter.drawPixmap(0, 0, CurrentBitmap(devicePixelRatioF()));
 }
 
 }  // namespace quillon

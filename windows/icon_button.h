@@ -6,7 +6,8 @@
 namespace quillon {
 
 // A button without text that shows its hot icon while the pointer is over it
-// or it is held down, and its normal icon otherwise.
+// or it is held down, and its normal icon otherwise, at the icon's smallest
+// size and the image the icon holds for the screen's device pixel ratio.
 class IconButton : public QAbstractButton
 {
     Q_OBJECT

@@ -24,8 +24,15 @@ QString ResourcePath(const char* folder, int id, const char* suffix)
 
 }  // namespace
 
-QPixmap LoadBitmapResource(int id)
+QPixmap LoadBitmapResource(int id, qreal devicePixelRatio)
 {
+    if (devicePixelRatio > 1.0) {
+        QPixmap sharp(ResourcePath("bitmaps", id, "bmp").replace(QLatin1String(".bmp"), QLatin1String("@2x.bmp")));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
     return QPixmap(ResourcePath("bitmaps", id, "bmp"));
 }
 

@@ -22,10 +22,12 @@ void TitleStripWindow::ParkFocus()
 void TitleStripWindow::paintEvent(QPaintEvent*)
 {
     // The title bitmap's rows are each of one colour, so stretching it across
-    // the width at its own height widens it without changing its look.
-    const QPixmap title = LoadBitmapResource(IDB_TITLE_BG);
+    // the width at its own height widens it without changing its look. The
+    // bitmap drawn for the screen's pixel ratio lays one image row on each
+    // device row.
+    const QPixmap title = LoadBitmapResource(IDB_TITLE_BG, devicePixelRatioF());
     QPainter painter(this);
-    painter.drawPixmap(QRect(0, 0, width(), title.height()), title, title.rect());
+    painter.drawPixmap(QRect(0, 0, width(), qRound(title.deviceIndependentSize().height())), title, title.rect());
 }
 
 void TitleStripWindow::mousePressEvent(QMouseEvent* event)

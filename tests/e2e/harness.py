@@ -155,12 +155,14 @@ class Program:
     """The built program, run from a directory of its own (config.ini lives
     beside the executable) with its own data and runtime directories."""
 
-    def __init__(self, display, start_url=None, home=None, extra_args=(), config_text=None):
+    def __init__(self, display, start_url=None, home=None, extra_args=(), config_text=None, executable=None):
+        """`executable`: a program to run where it is (an installed one)
+        instead of the built one in a directory of its own."""
         self.display = display
         self.home = home or tempfile.mkdtemp(prefix="quillon-home-")
-        self.directory = os.path.join(self.home, "program")
+        self.directory = os.path.dirname(executable) if executable else os.path.join(self.home, "program")
         os.makedirs(self.directory, exist_ok=True)
-        self.executable = os.path.join(self.directory, "Quillon")
+        self.executable = executable or os.path.join(self.directory, "Quillon")
         if not os.path.exists(self.executable):
             try:
                 os.link(BINARY, self.executable)
@@ -177,6 +179,8 @@ class Program:
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            # Never the machine's own /etc/xdg/quillon/config.ini.
+            "XDG_CONFIG_DIRS": os.path.join(self.home, "config-dirs"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "QT_QPA_PLATFORM": "xcb" if display else "offscreen",
         })

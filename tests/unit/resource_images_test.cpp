@@ -2,6 +2,8 @@
 #include "windows/resource_loader.h"
 
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -154,6 +156,96 @@ TEST(ResourceImagesTest, ApplicationIconHasThreeSizesWithTransparentCorners)
     }
 }
 
+// The images drawn for a device pixel ratio of 2: twice as many pixels each
+// way, and, taken as logical pixels, the same picture in the same colours.
+QImage SharpBitmap(int id)
+{
+    const QPixmap pixmap = LoadBitmapResource(id, 2.0);
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2.0) << id;
+    return pixmap.toImage();
+}
+
+QImage SharpIcon(int id)
+{
+    const QPixmap pixmap = LoadIconResource(id).pixmap(QSize(43, 22), 2.0);
+    EXPECT_EQ(pixmap.size(), QSize(86, 44)) << id;
+    return pixmap.toImage();
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The device pixels of `sharp` whose colour is not that of the logical pixel
+// of `plain` they lie in: further apart than `tolerance` in some channel, as a
+// gradient drawn in finer steps may be by half a step.
+int PixelsApart(const QImage& plain, const QImage& sharp, int tolerance = 2)
+{
+    EXPECT_EQ(sharp.size(), plain.size() * 2);
+    int apart = 0;
+    for (int y = 0; y < sharp.height(); ++y)
+        for (int x = 0; x < sharp.width(); ++x)
+            apart += Distance(Rgb(sharp, x, y), Rgb(plain, x / 2, y / 2)) > tolerance;
+    return apart;
+}
+
+int Count(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += Rgb(image, x, y) == colour;
+    return count;
+}
+
+TEST(ResourceImagesTest, SharpTitleHasTheSameLinesAndAFinerGradient)
+{
+    const QImage title = SharpBitmap(IDB_TITLE_BG);
+    ASSERT_EQ(title.size(), QSize(318, 190));
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 1; x < title.width(); ++x)
+            ASSERT_EQ(Rgb(title, x, y), Rgb(title, 0, y)) << "row " << y << " column " << x;
+    EXPECT_EQ(Rgb(title, 0, 0), 0x3D9BD2u);
+    EXPECT_EQ(Rgb(title, 0, 1), 0x3D9BD2u);
+    EXPECT_EQ(Rgb(title, 0, 2), 0x1B89CAu);
+    EXPECT_EQ(Rgb(title, 0, 187), 0x117DBEu);
+    EXPECT_EQ(Rgb(title, 0, 188), 0x1077B5u);
+    EXPECT_EQ(Rgb(title, 0, 189), 0x1077B5u);
+    EXPECT_EQ(PixelsApart(Bitmap(IDB_TITLE_BG), title), 0);
+}
+
+TEST(ResourceImagesTest, SharpButtonsAreTheButtonsDrawnAtTwiceTheResolution)
+{
+    for (int id : {IDB_MAX, IDB_MAX_PRESSED, IDB_MIN, IDB_MIN_PRESSED, IDB_RESTORE, IDB_RESTORE_PRESSED}) {
+        const QImage plain = Bitmap(id), sharp = SharpBitmap(id);
+        EXPECT_EQ(PixelsApart(plain, sharp), 0) << id;
+        EXPECT_EQ(Count(sharp, kSign), 4 * Count(plain, kSign)) << id;
+    }
+}
+
+TEST(ResourceImagesTest, SharpCloseIconsHaveAFinerCrossInTheSamePlace)
+{
+    for (int id : {IDI_CLOSE, IDI_CLOSE_HOT}) {
+        const QImage plain = Icon(id, {43, 22}), sharp = SharpIcon(id);
+        const int white = Count(plain, kWhite);
+        // The cross's diagonal edges fall on device pixels now: one device
+        // pixel at each end of every other row changes sides, and the cross
+        // keeps its area to within a tenth. (The hot icon's red gradient has
+        // steps of 8.)
+        EXPECT_EQ(white, 34) << id;
+        EXPECT_EQ(PixelsApart(plain, sharp, id == IDI_CLOSE_HOT ? 4 : 2), 30) << id;
+        EXPECT_NEAR(Count(sharp, kWhite), 4 * white, 0.1 * 4 * white) << id;
+        // Nothing of the cross outside its 10 by 9 logical pixels at (17, 6).
+        for (int y = 0; y < sharp.height(); ++y)
+            for (int x = 0; x < sharp.width(); ++x)
+                if (Rgb(sharp, x, y) == kWhite)
+                    ASSERT_TRUE(QRect(34, 12, 20, 18).contains(x, y)) << id << " " << x << "," << y;
+    }
+    EXPECT_EQ(Rgb(SharpIcon(IDI_CLOSE_HOT), 0, 0), 0xC52B13u);
+    EXPECT_EQ(Rgb(SharpIcon(IDI_CLOSE_HOT), 85, 43), Rgb(SharpBitmap(IDB_TITLE_BG), 0, 43));
+}
+
 TEST(ResourceImagesTest, AboutMenuText)
 {
     EXPECT_EQ(LoadStringResource(IDS_ABOUT_MENU), QStringLiteral("关于 Quillon(&A)..."));
@@ -162,6 +254,7 @@ TEST(ResourceImagesTest, AboutMenuText)
 TEST(ResourceImagesTest, UnknownIdsGiveNothing)
 {
     EXPECT_TRUE(LoadBitmapResource(IDI_APP).isNull());
+    EXPECT_TRUE(LoadBitmapResource(IDI_APP, 2.0).isNull());
     EXPECT_TRUE(LoadIconResource(IDB_TITLE_BG).isNull());
     EXPECT_TRUE(LoadStringResource(IDB_TITLE_BG).isEmpty());
 }

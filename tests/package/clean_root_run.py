@@ -1,0 +1,126 @@
+"""Runs inside the fresh Debian root of clean_root_check, as root: starts the
+simulator, Xvfb and the installed /usr/bin/Quillon with config.ini in the
+user's XDG folder, waits for the simulator's page to load and answer, and
+checks that every file the program's processes use belongs to a package that
+the package's installation brought (or an Essential one).
+
+    python3 clean_root_run.py PACKAGES_TXT OUT_FOLDER
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import processes  # noqa: E402
+
+HELPER = "/usr/lib/qt6/libexec/QtWebEngineProcess"
+
+
+def say(text):
+    print("check: " + text, flush=True)
+
+
+def wait_for(condition, what, timeout=90):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise SystemExit("check: FAILED: timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+def main():
+    brought = set(read(sys.argv[1]).split())
+    out = sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    home = "/tmp/quillon-home"
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_RUNTIME_DIR=home + "/run", QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    started = []
+    try:
+        port_file = os.path.join(out, "port")
+        started.append(subprocess.Popen([sys.executable, os.path.join(HERE, "sim", "marketplace.py"),
+                                         "--port-file", port_file], stdout=subprocess.DEVNULL))
+        port = int(wait_for(lambda: read(port_file).strip(), "the simulator"))
+        start_url = "http://127.0.0.1:%d/app/" % port
+        config = os.path.join(env["XDG_CONFIG_HOME"], "quillon", "config.ini")
+        os.makedirs(os.path.dirname(config))
+        with open(config, "w") as f:
+            f.write("[index]\nIP=%s\n" % start_url)
+
+        read_fd, write_fd = os.pipe()
+        started.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+                                         "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL))
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            env["DISPLAY"] = ":" + pipe.readline().strip()
+
+        trace_path = os.path.join(out, "trace.txt")
+        with open(trace_path, "wb") as trace:
+            program = subprocess.Popen(["/usr/bin/Quillon"], env=env, stdout=trace, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
+        started.append(program)
+        wait_for(lambda: "str   =   config.ini %s\n " % config in read(trace_path), "the trace of " + config)
+        wait_for(lambda: read(trace_path).count("str   =   %s\n " % start_url) >= 2, "the start page's load end")
+        request = urllib.request.Request("http://127.0.0.1:%d/__command?channel=main&timeout=60" % port,
+                                         data=b"typeof cef.test.SetUrl", method="POST")
+        with urllib.request.urlopen(request, timeout=65) as response:
+            answer = json.loads(response.read().decode("utf-8"))
+        if answer.get("value") != "function":
+            raise SystemExit("check: FAILED: the page's functions: %r" % answer)
+        say("the start page loaded and its functions answer")
+
+        pids = processes.session_processes(program.pid)
+        if HELPER not in {processes.executable(pid) for pid in pids}:
+            raise SystemExit("check: FAILED: no engine helper %s among %r" % (HELPER, pids))
+        owners = processes.owners(processes.used_files(pids, skip=(home + "/",)))
+        allowed = brought | processes.essential_packages()
+        foreign = {path: package for path, package in owners.items() if package not in allowed}
+        unowned = processes.used_files(pids, skip=(home + "/",)) - set(owners)
+        with open(os.path.join(out, "used-files.txt"), "w") as f:
+            for path in sorted(owners):
+                f.write("%s %s\n" % (owners[path], path))
+            for path in sorted(unowned):
+                f.write("(none) %s\n" % path)
+        if foreign:
+            raise SystemExit("check: FAILED: files of packages the package did not bring: %r" % foreign)
+        say("%d files of %d packages in use, all brought by the package" % (len(owners), len(set(owners.values()))))
+        # For a person to look at; by now the page has long painted.
+        with open(os.path.join(out, "screen.xwd"), "wb") as shot:
+            subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=shot, check=True)
+
+        os.killpg(program.pid, signal.SIGTERM)
+        code = program.wait(timeout=30)
+        if code != 0:
+            raise SystemExit("check: FAILED: exit code %d after SIGTERM" % code)
+        say("closed with 0 on SIGTERM")
+    finally:
+        # The program last started, with its helpers (its session); then Xvfb and the simulator.
+        for process in reversed(started):
+            if process.poll() is None:
+                if process.args == ["/usr/bin/Quillon"]:
+                    os.killpg(process.pid, signal.SIGKILL)
+                else:
+                    process.kill()
+                process.wait()
+
+
+if __name__ == "__main__":
+    main()
