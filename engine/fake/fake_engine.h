@@ -53,13 +53,12 @@ public:
     std::shared_ptr<Frame> GetMainFrame() override { return hasMainFrame ? mainFrame : nullptr; }
     QWidget* GetWindowHandle() const override { return window.get(); }
     void CloseBrowser(bool forceClose) override;
-    void ShowDevTools() override { ++devToolsRequests; }
+    void ShowDevTools() override {}
 
     std::shared_ptr<FakeFrame> mainFrame;
     bool hasMainFrame = true;
     std::unique_ptr<QWidget> window;
     std::vector<bool> closeRequests;
-    int devToolsRequests = 0;
     std::weak_ptr<BrowserClient> client;
     bool closed = false;
 };

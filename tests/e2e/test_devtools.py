@@ -94,6 +94,11 @@ class DevToolsTest(unittest.TestCase):
         self.press_f12_in_the_page(program, "on")
         program.wait_window(DEVTOOLS_WINDOW)
 
+        # The desktop's stop closes the program with its DevTools open, as usual.
+        program.stop()
+        self.assertEqual(program.process.returncode, 0)
+        self.assertNotIn("Release of profile requested", program.output())
+
     def test_f12_opens_nothing_by_default(self):
         cases = [("default", ""), ("zero", "[debug]\nDevTools=0\n"), ("word", "[debug]\nDevTools=yes\n")]
         for channel, settings in cases:
