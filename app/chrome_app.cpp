@@ -8,11 +8,13 @@
 #include "platform/code_page.h"
 #include "platform/config_file.h"
 #include "platform/ini_reader.h"
+#include "platform/trace.h"
 #include "platform/window_placement.h"
 #include "windows/cdlg_login.h"
 #include "windows/cvelmora_dlg.h"
 #include "windows/layout.h"
 
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cstdio>
@@ -45,6 +47,27 @@ QString StartUrlText(const std::string& bytes)
     return startUrl;
 }
 
+// [debug] DevTools=1 lets F12 open the engine's developer tools; off otherwise.
+bool DevToolsEnabled(const std::string& iniPath)
+{
+    const std::string value = IniReader::ReadString(iniPath, "debug", "DevTools");
+    if (value == "1")
+        return true;
+    if (!value.empty() && value != "0")
+        Trace("str   =   config.ini [debug] DevTools=%s ignored\n ", value.c_str());
+    return false;
+}
+
+// F12 in the main window, as in a browser (the page then no longer sees that key).
+void AddDevToolsKey(QWidget* mainDlg)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F12), mainDlg);
+    QObject::connect(key, &QShortcut::activated, [] {
+        if (const auto browser = g_pBackHandle ? g_pBackHandle->GetBrowser() : nullptr)
+            browser->ShowDevTools();
+    });
+}
+
 }  // namespace
 
 ChromeApp::ChromeApp() = default;
@@ -72,6 +95,8 @@ void ChromeApp::OnContextInitialized(Engine& engine)
     m_pMainDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);
     m_pMainDlg->show();
     CenterWindow(m_pMainDlg);
+    if (DevToolsEnabled(m_configFile))
+        AddDevToolsKey(m_pMainDlg);
 
     m_pLoginDlg = new CDlgLogin;
     m_pLoginDlg->resize(kDefaultWindowWidth, kDefaultWindowHeight);

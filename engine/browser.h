@@ -19,6 +19,9 @@ public:
     virtual QWidget* GetWindowHandle() const = 0;
     // Asks the browser to close; its client hears DoClose and OnBeforeClose.
     virtual void CloseBrowser(bool forceClose) = 0;
+    // Shows the engine's developer tools for this browser's page in a window
+    // of their own, bringing that window forward when it is already there.
+    virtual void ShowDevTools() = 0;
 };
 
 }  // namespace quillon

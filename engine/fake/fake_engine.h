@@ -54,6 +54,7 @@ public:
     std::shared_ptr<Frame> GetMainFrame() override { return hasMainFrame ? mainFrame : nullptr; }
     QWidget* GetWindowHandle() const override { return window.get(); }
     void CloseBrowser(bool forceClose) override;
+    void ShowDevTools() override {}
 
     std::shared_ptr<FakeFrame> mainFrame;
     bool hasMainFrame = true;

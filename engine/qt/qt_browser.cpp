@@ -17,12 +17,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace quillon {
 
 namespace {
 
 const QString kBlank = QStringLiteral("about:blank");
+constexpr QSize kDevToolsSize(1000, 700);
 constexpr int kAbortedErrorCode = -3;
 
 WindowOpenDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType destination)
@@ -87,6 +89,8 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, PulledResults* pulledResults, Q
 
 QtBrowser::~QtBrowser()
 {
+    // Pages go before the profile they share.
+    delete m_devTools;
     delete m_view;
 }
 
@@ -174,6 +178,23 @@ void QtBrowser::CloseBrowser(bool forceClose)
     });
 }
 
+void QtBrowser::ShowDevTools()
+{
+    if (!m_view)
+        return;
+    if (!m_devTools) {
+        // A top-level window of its own, beside the program's windows; closing it only hides it.
+        m_devTools = new QWebEngineView;
+        m_devTools->setPage(new QWebEnginePage(m_page->profile(), m_devTools));
+        m_devTools->setWindowTitle(QStringLiteral("Quillon DevTools"));
+        m_devTools->resize(kDevToolsSize);
+        m_page->setDevToolsPage(m_devTools->page());
+    }
+    m_devTools->show();
+    m_devTools->raise();
+    m_devTools->activateWindow();
+}
+
 void QtBrowser::FinishClose()
 {
     if (m_closed)
@@ -181,6 +202,10 @@ void QtBrowser::FinishClose()
     m_closed = true;
     m_blankFirst->Clear();
     m_callHost->DocumentGone();
+    if (m_devTools) {
+        m_devTools->hide();
+        m_devTools->deleteLater();
+    }
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();

@@ -14,6 +14,7 @@
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
+class QWebEngineView;
 
 namespace quillon {
 
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<Frame> GetMainFrame() override;
     QWidget* GetWindowHandle() const override;
     void CloseBrowser(bool forceClose) override;
+    void ShowDevTools() override;
 
     BrowserPage* Page() const;
     const NativeCallHost& CallHost() const { return *m_callHost; }
@@ -86,6 +88,7 @@ private:
     void FinishClose();
 
     QPointer<BrowserView> m_view;
+    QPointer<QWebEngineView> m_devTools;
     BrowserPage* m_page = nullptr;
     RequestHeaderInterceptor* m_headerInterceptor = nullptr;
     NativeCallHost* m_callHost = nullptr;
