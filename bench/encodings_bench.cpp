@@ -27,6 +27,8 @@ constexpr std::size_t kSize = 10 << 20;
 
 struct Measure
 {
+    Measure(const char* label, std::function<void()> work) : label(label), work(std::move(work)) {}
+
     const char* label;
     std::function<void()> work;
     std::vector<double> ms;

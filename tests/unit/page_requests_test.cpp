@@ -88,9 +88,10 @@ protected:
     void SetUrl(const QString& url, const QString& charset)
     {
         Call("SetUrl", {Str(url), Str(QString()), Str(QString()), Str(charset)});
-        if (const auto work = m_handler.TakePendingWork())
+        if (const auto work = m_handler.TakePendingWork()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000))
                 << url.toStdString();
+        }
     }
 
     FakeEngine m_engine;
@@ -101,7 +102,7 @@ protected:
 
 TEST_F(PageRequestsTest, OpenUrlWhileHiddenRequestsAGetWithExactlyOriginAndReferer)
 {
-    for (const QString referrer : {QString(), QStringLiteral("http://shop.example/list?p=2")}) {
+    for (const QString& referrer : {QString(), QStringLiteral("http://shop.example/list?p=2")}) {
         LoginFrame().loadedRequests.clear();
         const QString url = QStringLiteral("http://a.example/中文?x=1");
         EXPECT_EQ(Call("OpenUrl", {Str(url), Str(referrer), Str("never read")}),
@@ -196,7 +197,7 @@ TEST_F(PageRequestsTest, TransportErrorsSendHtmlErrorThenTheEmptyResultAfterTheC
     closed.listen(QHostAddress::LocalHost);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
     closed.close();
-    for (const QString url : {refused, QStringLiteral("ftp://127.0.0.1/"), QStringLiteral("no address")}) {
+    for (const QString& url : {refused, QStringLiteral("ftp://127.0.0.1/"), QStringLiteral("no address")}) {
         MainFrame().executedScripts.clear();
         SetUrl(url, QString());
         const std::vector<QString> expected{QStringLiteral("OnHtmlError()"), QStringLiteral("OnJsResult('')")};

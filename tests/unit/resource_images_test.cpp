@@ -237,10 +237,13 @@ TEST(ResourceImagesTest, SharpCloseIconsHaveAFinerCrossInTheSamePlace)
         EXPECT_EQ(PixelsApart(plain, sharp, id == IDI_CLOSE_HOT ? 4 : 2), 30) << id;
         EXPECT_NEAR(Count(sharp, kWhite), 4 * white, 0.1 * 4 * white) << id;
         // Nothing of the cross outside its 10 by 9 logical pixels at (17, 6).
-        for (int y = 0; y < sharp.height(); ++y)
-            for (int x = 0; x < sharp.width(); ++x)
-                if (Rgb(sharp, x, y) == kWhite)
+        for (int y = 0; y < sharp.height(); ++y) {
+            for (int x = 0; x < sharp.width(); ++x) {
+                if (Rgb(sharp, x, y) == kWhite) {
                     ASSERT_TRUE(QRect(34, 12, 20, 18).contains(x, y)) << id << " " << x << "," << y;
+                }
+            }
+        }
     }
     EXPECT_EQ(Rgb(SharpIcon(IDI_CLOSE_HOT), 0, 0), 0xC52B13u);
     EXPECT_EQ(Rgb(SharpIcon(IDI_CLOSE_HOT), 85, 43), Rgb(SharpBitmap(IDB_TITLE_BG), 0, 43));
