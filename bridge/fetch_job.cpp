@@ -4,7 +4,7 @@
 
 namespace quillon {
 
-void FetchJob::Finish(bool transportError, std::string body)
+void FetchJob::Finish(bool transportError, QByteArray payload)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -12,7 +12,7 @@ void FetchJob::Finish(bool transportError, std::string body)
             return;
         m_finished = true;
         m_transportError = transportError;
-        m_body = std::move(body);
+        m_payload = std::move(payload);
     }
     m_over.notify_all();
     // Delivered from the event loop should no script be waiting for it.
@@ -33,16 +33,16 @@ bool FetchJob::Wait(std::chrono::milliseconds slice)
 
 void FetchJob::Deliver()
 {
-    std::string body;
+    QByteArray payload;
     bool transportError = false;
     {
         const std::lock_guard lock(m_mutex);
         if (!m_finished || !m_done)
             return;
-        body = std::move(m_body);
+        payload = std::move(m_payload);
         transportError = m_transportError;
     }
-    std::exchange(m_done, {})(transportError, std::move(body));
+    std::exchange(m_done, {})(transportError, std::move(payload));
 }
 
 }  // namespace quillon

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 
 namespace quillon {
 
@@ -15,12 +15,12 @@ namespace quillon {
 class FetchJob : public std::enable_shared_from_this<FetchJob>
 {
 public:
-    using Done = std::function<void(bool transportError, std::string body)>;
+    using Done = std::function<void(bool transportError, QByteArray payload)>;
 
     explicit FetchJob(Done done) : m_done(std::move(done)) {}
 
     // Any thread; the first call counts.
-    void Finish(bool transportError, std::string body);
+    void Finish(bool transportError, QByteArray payload);
     // UI thread: blocks at most `slice`, running no events; true once over.
     bool Wait(std::chrono::milliseconds slice);
 
@@ -31,7 +31,7 @@ private:
     std::condition_variable m_over;
     bool m_finished = false;
     bool m_transportError = false;
-    std::string m_body;
+    QByteArray m_payload;
     Done m_done;
 };
 

@@ -4,6 +4,7 @@
 #include "bridge/fetch_job.h"
 #include "bridge/http_connection_pool.h"
 #include "bridge/http_exchange.h"
+#include "bridge/result_encoder.h"
 #include "platform/trace.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace quillon {
 
@@ -87,22 +89,19 @@ bool SafeRedirect(const QUrl& from, const QUrl& to)
     return IsHttp(to) && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
 }
 
-// Appends `data` to `body` without its line feeds.
-void AppendWithoutLineFeeds(std::string& body, const char* data, std::size_t size)
+// `data` without its line feeds, into `out` (as large as `data`); returns its length.
+std::size_t WithoutLineFeeds(const char* data, std::size_t size, char* out)
 {
-    const std::size_t start = body.size();
-    body.resize(start + size);
-    char* out = body.data() + start;
-    const char* in = data;
-    const char* const end = in + size;
-    while (in < end) {
-        const char* lineFeed = static_cast<const char*>(std::memchr(in, '\n', std::size_t(end - in)));
+    char* const start = out;
+    const char* const end = data + size;
+    while (data < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(data, '\n', std::size_t(end - data)));
         const char* stop = lineFeed ? lineFeed : end;
-        std::memcpy(out, in, std::size_t(stop - in));
-        out += stop - in;
-        in = lineFeed ? lineFeed + 1 : end;
+        std::memcpy(out, data, std::size_t(stop - data));
+        out += stop - data;
+        data = lineFeed ? lineFeed + 1 : end;
     }
-    body.resize(std::size_t(out - body.data()));
+    return std::size_t(out - start);
 }
 
 bool IsRedirect(const HttpResponseParser& response)
@@ -126,7 +125,11 @@ struct Transfer
     int idleMs = 0;
     qint64 maxBodyBytes = 0;
     QElapsedTimer started;
-    std::string body;
+    ResultEncoder::Text text = ResultEncoder::Text::AsIs;
+    // The page's payload, built as the body arrives (only the last hop has one).
+    std::unique_ptr<ResultEncoder> payload;
+    qint64 bodyBytes = 0;
+    std::vector<char> piece;
     bool tooLarge = false;
     std::shared_ptr<FetchJob> job;
 };
@@ -166,7 +169,6 @@ private:
 
     void Send(const std::shared_ptr<Transfer>& transfer)
     {
-        transfer->body.clear();
         auto* exchange = new HttpExchange(
             transfer->url, transfer->target, HeaderLines(*transfer), transfer->idleMs, *m_connections,
             [transfer](const HttpResponseParser& response, const char* data, std::size_t size) {
@@ -190,13 +192,23 @@ private:
         // A redirect's own body is nobody's.
         if (IsRedirect(response))
             return true;
-        AppendWithoutLineFeeds(transfer.body, data, size);
-        if (qint64(transfer.body.size()) <= transfer.maxBodyBytes)
-            return true;
-        transfer.tooLarge = true;
-        Trace("str   =   body over %lld MB refused\n ", transfer.maxBodyBytes >> 20);
-        std::string().swap(transfer.body);
-        return false;
+        if (!transfer.payload) {
+            const std::vector<std::string> lengths = response.Values("Content-Length");
+            const std::size_t expected = lengths.size() == 1 ? std::strtoull(lengths[0].c_str(), nullptr, 10) : 0;
+            transfer.payload = std::make_unique<ResultEncoder>(
+                transfer.text, std::size_t(std::min<qint64>(qint64(expected), transfer.maxBodyBytes)));
+        }
+        transfer.piece.resize(std::max(transfer.piece.size(), size));
+        const std::size_t kept = WithoutLineFeeds(data, size, transfer.piece.data());
+        transfer.bodyBytes += qint64(kept);
+        if (transfer.bodyBytes > transfer.maxBodyBytes) {
+            transfer.tooLarge = true;
+            Trace("str   =   body over %lld MB refused\n ", transfer.maxBodyBytes >> 20);
+            transfer.payload.reset();
+            return false;
+        }
+        transfer.payload->Append(transfer.piece.data(), kept);
+        return true;
     }
 
     void OnFinished(const std::shared_ptr<Transfer>& transfer, const HttpExchange& exchange)
@@ -212,8 +224,9 @@ private:
             return;
         }
         if (!IsRedirect(response)) {
-            Trace("str   =   body of %zu bytes\n ", transfer->body.size());
-            transfer->job->Finish(false, std::move(transfer->body));
+            Trace("str   =   body of %lld bytes\n ", transfer->bodyBytes);
+            // No body at all (a 204, a zero length) is an empty payload.
+            transfer->job->Finish(false, transfer->payload ? transfer->payload->Finish() : QByteArray());
             return;
         }
         const QUrl next =
@@ -276,7 +289,7 @@ bool IsHeaderValue(const std::string& text)
 }
 
 PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
-                      FetchDone done)
+                      ResultEncoder::Text text, FetchDone done)
 {
     const QByteArray encoded = EncodedAddress(url);
     const QUrl address = QUrl::fromEncoded(encoded);
@@ -293,6 +306,7 @@ PendingWork HttpFetch(const std::string& url, const std::string& referrer, const
     transfer->deadlineMs = g_fetchDeadlineMs;
     transfer->maxBodyBytes = g_maxBodyBytes;
     transfer->idleMs = g_fetchTimeoutMs;
+    transfer->text = text;
     transfer->url = address;
     transfer->target = RequestTarget(encoded, address);
     transfer->referrer = QByteArray(referrer.data(), qsizetype(referrer.size()));

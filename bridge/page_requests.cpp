@@ -60,13 +60,11 @@ PendingWork FetchAndReport(const std::string& charset, const std::string& url, c
     if (!frame)
         return {};
     const bool fromGbk = strcasecmp(charset.c_str(), "gbk") == 0;
-    return HttpFetch(url, referrer, cookie, [frame, fromGbk](bool transportError, std::string body) {
+    const auto text = fromGbk ? ResultEncoder::Text::FromGbk : ResultEncoder::Text::AsIs;
+    return HttpFetch(url, referrer, cookie, text, [frame](bool transportError, QByteArray payload) {
         if (transportError)
             PageResults::Send(PageResults::MainFrame(), HtmlErrorCall());
-        ResultEncoder payload(fromGbk ? ResultEncoder::Text::FromGbk : ResultEncoder::Text::AsIs, body.size());
-        payload.Append(body.data(), body.size());
-        std::string().swap(body);
-        PageResults::Send(frame, JsResultCall(payload.Finish()));
+        PageResults::Send(frame, JsResultCall(std::move(payload)));
     });
 }
 

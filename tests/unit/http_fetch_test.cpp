@@ -71,16 +71,18 @@ struct Fetched
     std::string trace;
 };
 
-Fetched Fetch(const std::string& url, const std::string& referrer = {}, const std::string& cookie = {})
+Fetched Fetch(const std::string& url, const std::string& referrer = {}, const std::string& cookie = {},
+              ResultEncoder::Text text = ResultEncoder::Text::AsIs)
 {
     Fetched fetched;
     bool over = false;
     fetched.trace = Traced([&] {
-        const PendingWork work = HttpFetch(url, referrer, cookie, [&](bool transportError, std::string body) {
-            fetched.transportError = transportError;
-            fetched.body = std::move(body);
-            over = true;
-        });
+        const PendingWork work = HttpFetch(url, referrer, cookie, text,
+                                           [&](bool transportError, QByteArray payload) {
+                                               fetched.transportError = transportError;
+                                               fetched.body = QByteArray::fromBase64(payload).toStdString();
+                                               over = true;
+                                           });
         if (work) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000)) << url;
         }
@@ -129,6 +131,23 @@ TEST(HttpFetchTest, TheRequestGoesOutAsWrittenWithOnlyItsOwnHeaderLines)
     EXPECT_EQ(names, (QList<QByteArray>{"Connection", "Cookie", "Host", "Referer", "User-Agent"}));
     EXPECT_TRUE(server.heads[0].contains("\r\nReferer: http://shop.example/list\r\n"));
     EXPECT_TRUE(server.heads[0].contains("Cookies=v1"));
+}
+
+TEST(HttpFetchTest, GbkCutAnywhereByTheWireArrivesWholeAsUtf8WithoutLineFeeds)
+{
+    // "已买到的宝贝\n订单 中文\r\n" in GBK, fifty times, in chunks of one to three bytes.
+    const QByteArray line = QByteArray::fromHex("d2d1c2f2b5bdb5c4b1a6b1b40ab6a9b5a520d6d0cec40d0a");
+    const QByteArray body = line.repeated(50);
+    QByteArray response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (qsizetype at = 0, size = 1; at < body.size(); at += size, size = size % 3 + 1) {
+        const QByteArray chunk = body.mid(at, size);
+        response += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    response += "0\r\n\r\n";
+    ScriptedServer server(response, false);
+    const Fetched fetched = Fetch(server.Url("/gbk"), {}, {}, ResultEncoder::Text::FromGbk);
+    EXPECT_FALSE(fetched.transportError);
+    EXPECT_EQ(QString::fromUtf8(fetched.body), QStringLiteral("已买到的宝贝订单 中文\r").repeated(50));
 }
 
 TEST(HttpFetchTest, ABodyWhoseFramingBreaksIsATransportError)
