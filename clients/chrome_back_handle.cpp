@@ -1,7 +1,5 @@
 #include "clients/chrome_back_handle.h"
 
-#include "clients/error_page.h"
-#include "clients/popup_policy.h"
 #include "engine/engine.h"
 #include "platform/trace.h"
 
@@ -19,28 +17,11 @@ ChromeBackHandle::~ChromeBackHandle()
     g_pBackHandle = nullptr;
 }
 
-QWidget* ChromeBackHandle::GetBrowserHwnd() const
-{
-    return m_browser ? m_browser->GetWindowHandle() : nullptr;
-}
-
-bool ChromeBackHandle::OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition)
-{
-    return ApplyPopupPolicy(browser, targetUrl, disposition);
-}
-
 void ChromeBackHandle::OnAfterCreated(const std::shared_ptr<Browser>& browser)
 {
     TraceStr("OnAfterCreated START");
-    m_browser = browser;
+    ClientBase::OnAfterCreated(browser);
     TraceStr("OnAfterCreated End");
-}
-
-bool ChromeBackHandle::DoClose(Browser&)
-{
-    // The engine takes the browser's window down once we let it close.
-    m_bIsClosing = true;
-    return false;
 }
 
 void ChromeBackHandle::OnBeforeClose(Browser&)
@@ -70,11 +51,11 @@ void ChromeBackHandle::OnLoadEnd(Browser&, const std::shared_ptr<Frame>& frame, 
     TraceStr(frame->GetURL());
 }
 
-void ChromeBackHandle::OnLoadError(Browser&, Frame& frame, int errorCode, const QString& errorText,
+void ChromeBackHandle::OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
                                    const QString& failedUrl)
 {
     TraceStr("OnLoadError Start");
-    ShowErrorPage(frame, errorCode, errorText, failedUrl);
+    ClientBase::OnLoadError(browser, frame, errorCode, errorText, failedUrl);
 }
 
 void ChromeBackHandle::OnBeforeDownload(Browser&, const QString&)
@@ -82,9 +63,9 @@ void ChromeBackHandle::OnBeforeDownload(Browser&, const QString&)
     TraceStr("OnBeforeDownload start");
 }
 
-void ChromeBackHandle::OnRenderProcessTerminated(Browser& browser, TerminationStatus status)
+QString ChromeBackHandle::AddressAfterCrash(Browser&) const
 {
-    m_recovery.OnTerminated(browser, status, m_startUrl);
+    return m_startUrl;
 }
 
 }  // namespace quillon

@@ -1,8 +1,6 @@
 #include "clients/chrome_login_handle.h"
 
 #include "clients/done_mark.h"
-#include "clients/error_page.h"
-#include "clients/popup_policy.h"
 #include "platform/code_page.h"
 #include "platform/trace.h"
 
@@ -22,47 +20,31 @@ ChromeLoginHandle::~ChromeLoginHandle()
     g_pLoginHandle = nullptr;
 }
 
-QWidget* ChromeLoginHandle::GetBrowserHwnd() const
-{
-    return m_browser ? m_browser->GetWindowHandle() : nullptr;
-}
-
 void ChromeLoginHandle::StartLogin(const std::string& loginAddress, const std::string& doneMark)
 {
     m_strDoneMark = doneMark;
     m_pendingAddress = loginAddress;
     m_loginPending = true;
-    if (m_browser)
+    if (GetBrowser())
         LoadLoginPage();
 }
 
 void ChromeLoginHandle::LoadLoginPage()
 {
     m_loginPending = false;
-    const auto frame = m_browser->GetMainFrame();
+    const auto frame = GetBrowser()->GetMainFrame();
     if (!frame)
         return;
     frame->LoadURL(QStringLiteral("about:blank"));
     frame->LoadURL(FromNarrow(m_pendingAddress));
 }
 
-bool ChromeLoginHandle::OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition)
-{
-    return ApplyPopupPolicy(browser, targetUrl, disposition);
-}
-
 void ChromeLoginHandle::OnAfterCreated(const std::shared_ptr<Browser>& browser)
 {
     Trace("ChromeLoginHandle str   =   %s\n ", "OnAfterCreated START");
-    m_browser = browser;
+    ClientBase::OnAfterCreated(browser);
     if (m_loginPending)
         LoadLoginPage();
-}
-
-bool ChromeLoginHandle::DoClose(Browser&)
-{
-    m_bIsClosing = true;
-    return false;
 }
 
 bool ChromeLoginHandle::OnBeforeBrowse(Browser&, Frame&, const QString&)
@@ -89,16 +71,10 @@ void ChromeLoginHandle::OnLoadEnd(Browser&, const std::shared_ptr<Frame>& frame,
     emit loadEnded(frame);
 }
 
-void ChromeLoginHandle::OnLoadError(Browser&, Frame& frame, int errorCode, const QString& errorText,
-                                    const QString& failedUrl)
-{
-    ShowErrorPage(frame, errorCode, errorText, failedUrl);
-}
-
-void ChromeLoginHandle::OnRenderProcessTerminated(Browser& browser, TerminationStatus status)
+QString ChromeLoginHandle::AddressAfterCrash(Browser& browser) const
 {
     const auto frame = browser.GetMainFrame();
-    m_recovery.OnTerminated(browser, status, frame ? frame->GetURL() : QString());
+    return frame ? frame->GetURL() : QString();
 }
 
 }  // namespace quillon

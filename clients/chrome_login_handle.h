@@ -1,13 +1,10 @@
 #pragma once
 
-#include "clients/page_process_recovery.h"
-#include "engine/browser_client.h"
+#include "clients/client_base.h"
 
 #include <QObject>
 #include <memory>
 #include <string>
-
-class QWidget;
 
 namespace quillon {
 
@@ -16,34 +13,25 @@ namespace quillon {
 // load ends to whoever reports logins to the page. Pop-ups and load errors are
 // handled as in the main browser; its context menu and downloads are the
 // engine's, and its closing does not end the program.
-class ChromeLoginHandle : public QObject, public BrowserClient
+class ChromeLoginHandle : public QObject, public ClientBase
 {
     Q_OBJECT
 public:
     ChromeLoginHandle();
     ~ChromeLoginHandle() override;
 
-    std::shared_ptr<Browser> GetBrowser() const { return m_browser; }
-    QWidget* GetBrowserHwnd() const;
-
     // Both texts are GBK narrow text. Before the browser exists the loads wait
     // for it.
     void StartLogin(const std::string& loginAddress, const std::string& doneMark);
+    // The mark of the login under way (GBK narrow text).
+    const std::string& DoneMark() const { return m_strDoneMark; }
 
-    bool OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition) override;
     void OnAfterCreated(const std::shared_ptr<Browser>& browser) override;
     // Every load end is reported to the page with its frame's source.
     bool WantsFrameSources() const override { return true; }
-    bool DoClose(Browser& browser) override;
     bool OnBeforeBrowse(Browser& browser, Frame& frame, const QString& url) override;
     void OnAddressChange(Browser& browser, Frame& frame, const QString& url) override;
     void OnLoadEnd(Browser& browser, const std::shared_ptr<Frame>& frame, int httpStatusCode) override;
-    void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
-                     const QString& failedUrl) override;
-    void OnRenderProcessTerminated(Browser& browser, TerminationStatus status) override;
-
-    bool m_bIsClosing = false;
-    std::string m_strDoneMark;
 
 signals:
     // The browser's address now contains the done mark: the login is over.
@@ -51,11 +39,13 @@ signals:
     // A frame of the login browser has finished loading.
     void loadEnded(std::shared_ptr<quillon::Frame> frame);
 
+protected:
+    QString AddressAfterCrash(Browser& browser) const override;
+
 private:
     void LoadLoginPage();
 
-    std::shared_ptr<Browser> m_browser;
-    PageProcessRecovery m_recovery;
+    std::string m_strDoneMark;
     std::string m_pendingAddress;
     bool m_loginPending = false;
 };

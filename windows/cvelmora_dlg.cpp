@@ -52,11 +52,11 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
 
 void CVelmoraDlg::OnClose()
 {
-    if (g_pLoginHandle && !g_pLoginHandle->m_bIsClosing) {
+    if (g_pLoginHandle && !g_pLoginHandle->IsClosing()) {
         if (const auto browser = g_pLoginHandle->GetBrowser())
             browser->CloseBrowser(true);
     }
-    if (g_pBackHandle && !g_pBackHandle->m_bIsClosing) {
+    if (g_pBackHandle && !g_pBackHandle->IsClosing()) {
         if (const auto browser = g_pBackHandle->GetBrowser())
             browser->CloseBrowser(true);
     }

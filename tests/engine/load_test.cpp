@@ -54,10 +54,11 @@ TEST_F(LoadTest, EveryDocumentThatLoadsEndsOnce)
         client->endedFrames.pop_back();
 
         EXPECT_EQ(client->Lines("end main " + target).size(), 1) << c.name;
-        if (c.openerLoads)
+        if (c.openerLoads) {
             EXPECT_EQ(client->Lines("end main " + opener).size(), 1) << c.name;
-        else
+        } else {
             EXPECT_LE(client->Lines("end main " + opener).size(), 1) << c.name;
+        }
         for (const auto& frame : client->endedFrames) {
             const QString source = Source(*frame);
             EXPECT_TRUE(frame->GetURL() == target ? source == kTarget : source.contains(QLatin1String("opener")))

@@ -26,7 +26,7 @@ TEST_F(ChromeBackHandleTest, RemembersItsBrowserOnceCreated)
     EXPECT_EQ(g_pBackHandle, m_client.get());
     EXPECT_EQ(m_client->GetBrowser(), nullptr);
     EXPECT_EQ(m_client->GetBrowserHwnd(), nullptr);
-    EXPECT_FALSE(m_client->m_bIsClosing);
+    EXPECT_FALSE(m_client->IsClosing());
 
     const std::string trace = Traced([&] { m_engine.CreateBrowser(nullptr, {}, m_client, QString(), true); });
     EXPECT_EQ(trace, "str   =   OnAfterCreated START\n str   =   OnAfterCreated End\n ");
@@ -52,11 +52,11 @@ TEST_F(ChromeBackHandleTest, ClosingEndsTheMessageLoop)
     FakeBrowser& browser = *m_engine.browsers[0].browser;
 
     EXPECT_FALSE(m_client->DoClose(browser));
-    EXPECT_TRUE(m_client->m_bIsClosing);
+    EXPECT_TRUE(m_client->IsClosing());
     EXPECT_EQ(m_engine.quitRequests, 0);
     m_client->OnBeforeClose(browser);
     EXPECT_EQ(m_engine.quitRequests, 1);
-    EXPECT_TRUE(m_client->m_bIsClosing);
+    EXPECT_TRUE(m_client->IsClosing());
     EXPECT_EQ(m_client->GetBrowser(), m_engine.browsers[0].browser);
 }
 

@@ -16,7 +16,7 @@ public:
     void LoadURL(const QString& url) override
     {
         FakeFrame::LoadURL(url);
-        marksAtLoad.push_back(g_pLoginHandle ? g_pLoginHandle->m_strDoneMark : std::string("(no client)"));
+        marksAtLoad.push_back(g_pLoginHandle ? g_pLoginHandle->DoneMark() : std::string("(no client)"));
     }
     std::vector<std::string> marksAtLoad;
 };
@@ -40,7 +40,7 @@ TEST_F(ChromeLoginHandleTest, RemembersItsBrowserWithItsOwnTraceLine)
     EXPECT_EQ(g_pLoginHandle, m_client.get());
     EXPECT_EQ(m_client->GetBrowser(), nullptr);
     EXPECT_EQ(m_client->GetBrowserHwnd(), nullptr);
-    EXPECT_EQ(m_client->m_strDoneMark, "");
+    EXPECT_EQ(m_client->DoneMark(), "");
 
     EXPECT_EQ(Traced([&] { m_engine.CreateBrowser(nullptr, {}, m_client, QString(), false); }),
               "ChromeLoginHandle str   =   OnAfterCreated START\n ");
@@ -66,7 +66,7 @@ TEST_F(ChromeLoginHandleTest, StartLoginSetsTheMarkThenLoadsBlankThenTheAddress)
     EXPECT_EQ(frame->marksAtLoad, (std::vector<std::string>{"login-done", "login-done"}));
 
     m_client->StartLogin("http://127.0.0.1/again", "");
-    EXPECT_EQ(m_client->m_strDoneMark, "");
+    EXPECT_EQ(m_client->DoneMark(), "");
     EXPECT_EQ(frame->loadedUrls.size(), 4u);
     EXPECT_EQ(frame->loadedUrls[2], "about:blank");
     EXPECT_EQ(frame->loadedUrls[3], "http://127.0.0.1/again");
@@ -78,14 +78,14 @@ TEST_F(ChromeLoginHandleTest, AddressKeepsItsCharacters)
     const QString address = QStringLiteral("http://例子.测试/登录?q=中文&x=1");
     m_client->StartLogin(ToNarrow(address), ToNarrow(QStringLiteral("成功")));
     EXPECT_EQ(MainFrameLoads(), (std::vector<QString>{"about:blank", address}));
-    EXPECT_EQ(m_client->m_strDoneMark, "\xB3\xC9\xB9\xA6");
+    EXPECT_EQ(m_client->DoneMark(), "\xB3\xC9\xB9\xA6");
 }
 
 TEST_F(ChromeLoginHandleTest, StartLoginBeforeTheBrowserLoadsOnceItExists)
 {
     m_client->StartLogin("http://127.0.0.1/first", "first-mark");
     m_client->StartLogin("http://127.0.0.1/login", "login-done");
-    EXPECT_EQ(m_client->m_strDoneMark, "login-done");
+    EXPECT_EQ(m_client->DoneMark(), "login-done");
 
     CreateBrowser();
     EXPECT_EQ(MainFrameLoads(), (std::vector<QString>{"about:blank", "http://127.0.0.1/login"}));
@@ -101,7 +101,7 @@ TEST_F(ChromeLoginHandleTest, StartLoginAfterTheBrowserClosedLoadsNothing)
     CreateBrowser();
     Browser().hasMainFrame = false;
     m_client->StartLogin("http://127.0.0.1/login", "login-done");
-    EXPECT_EQ(m_client->m_strDoneMark, "login-done");
+    EXPECT_EQ(m_client->DoneMark(), "login-done");
     EXPECT_TRUE(MainFrameLoads().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(ChromeLoginHandleTest, AddressContainingTheMarkEndsTheLogin)
         {"/a b", QStringLiteral("http://localhost/a%20b"), &sub, true},
     };
     for (const Case& c : cases) {
-        m_client->m_strDoneMark = c.mark;
+        m_client->StartLogin("http://start.example/", c.mark);
         done.clear();
         const std::string trace =
             Traced([&] { m_client->OnAddressChange(*m_client->GetBrowser(), *c.frame, c.address); });
@@ -186,7 +186,7 @@ TEST_F(ChromeLoginHandleTest, ClosingDoesNotEndTheProgram)
                   m_client->OnBeforeClose(Browser());
               }),
               "");
-    EXPECT_TRUE(m_client->m_bIsClosing);
+    EXPECT_TRUE(m_client->IsClosing());
     EXPECT_EQ(m_engine.quitRequests, 0);
     EXPECT_EQ(m_client->GetBrowser(), m_engine.browsers[0].browser);
 }

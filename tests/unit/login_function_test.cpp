@@ -75,7 +75,7 @@ TEST_F(LoginFunctionTest, ShowsTheWindowAtTheGivenSizeCentredAndStartsTheLogin)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(m_loginDlg.frameGeometry().center(), area.center());
     EXPECT_EQ(LoginLoads(), (std::vector<QString>{"about:blank", address}));
-    EXPECT_EQ(m_loginClient->m_strDoneMark, "\xB3\xC9\xB9\xA6");
+    EXPECT_EQ(m_loginClient->DoneMark(), "\xB3\xC9\xB9\xA6");
     EXPECT_TRUE(m_mainDlg.isHidden()) << "the main window is not touched";
 }
 
@@ -96,7 +96,8 @@ TEST_F(LoginFunctionTest, WrongCountIsNotHandled)
 TEST_F(LoginFunctionTest, WrongTypesAreTakenWithNoEffect)
 {
     CreateLoginBrowser();
-    m_loginClient->m_strDoneMark = "before";
+    m_loginClient->StartLogin("http://before.example/", "before");
+    m_engine.browsers.at(1).browser->mainFrame->loadedUrls.clear();
     const ScriptValue u = ScriptValue::CreateUndefined();
     const ScriptValueList cases[] = {
         {ScriptValue::CreateDouble(400.5), Int(300), Str("http://a/"), Str("m")},
@@ -111,7 +112,7 @@ TEST_F(LoginFunctionTest, WrongTypesAreTakenWithNoEffect)
     EXPECT_FALSE(m_loginDlg.isVisible());
     EXPECT_EQ(m_loginDlg.geometry(), QRect(10, 20, 935, 650));
     EXPECT_TRUE(LoginLoads().empty());
-    EXPECT_EQ(m_loginClient->m_strDoneMark, "before");
+    EXPECT_EQ(m_loginClient->DoneMark(), "before");
 }
 
 TEST_F(LoginFunctionTest, BeforeTheLoginBrowserExistsItsLoadsWaitForIt)
@@ -122,7 +123,7 @@ TEST_F(LoginFunctionTest, BeforeTheLoginBrowserExistsItsLoadsWaitForIt)
 
     CreateLoginBrowser();
     EXPECT_EQ(LoginLoads(), (std::vector<QString>{"about:blank", "http://127.0.0.1/login"}));
-    EXPECT_EQ(m_loginClient->m_strDoneMark, "login-done");
+    EXPECT_EQ(m_loginClient->DoneMark(), "login-done");
 }
 
 TEST_F(LoginFunctionTest, ImpossibleSizesStillShowTheWindow)

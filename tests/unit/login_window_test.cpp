@@ -101,7 +101,7 @@ TEST_F(LoginWindowTest, CloseRequestHidesAndKeepsTheBrowser)
     EXPECT_FALSE(m_dlg.isVisible());
     EXPECT_TRUE(BrowserUntouched());
     EXPECT_NE(g_pLoginHandle, nullptr);
-    EXPECT_FALSE(g_pLoginHandle->m_bIsClosing);
+    EXPECT_FALSE(g_pLoginHandle->IsClosing());
 }
 
 TEST_F(LoginWindowTest, DraggingTheStripMovesItAndDoubleClickDoesNotResize)

@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, CloseSkipsABrowserAlreadyClosingAndStillEnds)
 {
     CreateBrowsers();
     Show();
-    g_pLoginHandle->m_bIsClosing = true;
+    g_pLoginHandle->DoClose(*g_pLoginHandle->GetBrowser());
     EXPECT_EQ(RunLoopAfter([this] { m_dlg.close(); }), 0);
     EXPECT_TRUE(LoginBrowser().closeRequests.empty());
     EXPECT_EQ(MainBrowser().closeRequests, std::vector<bool>{true});

@@ -24,10 +24,11 @@ struct Channel
 {
     explicit Channel(bool socket)
     {
-        if (socket)
+        if (socket) {
             EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        else
+        } else {
             EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        }
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
     }
     ~Channel()
@@ -143,8 +144,9 @@ TEST(TraceWriterTest, AReaderThatTakesNothingHoldsNothingUpAndGetsWholeTracesInO
         EXPECT_LT(numbers.size(), std::size_t(kTraces)) << "some traces were dropped";
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             ASSERT_GE(numbers[i], 0) << "a trace cut short at " << i;
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_GT(numbers[i], numbers[i - 1]);
+            }
         }
         EXPECT_EQ(numbers.front(), 0);
         EXPECT_EQ(numbers.back(), kTraces) << "traces flow again once the reader is back";
