@@ -5,6 +5,7 @@
 #include "bridge/http_connection_pool.h"
 #include "bridge/http_exchange.h"
 #include "bridge/result_encoder.h"
+#include "engine/engine_addresses.h"
 #include "platform/trace.h"
 
 #include <QCoreApplication>
@@ -76,17 +77,10 @@ QByteArray RequestTarget(const QByteArray& encoded, const QUrl& url)
     return WithLeadingSlash(encoded.mid(start, fragment < 0 ? -1 : fragment - start));
 }
 
-bool IsHttp(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 // Redirects lead to http and https addresses only, never from https to http.
 bool SafeRedirect(const QUrl& from, const QUrl& to)
 {
-    return IsHttp(to) && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
+    return IsHttpAddress(to) && !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
 }
 
 // `data` without its line feeds, into `out` (as large as `data`); returns its length.
@@ -294,7 +288,7 @@ PendingWork HttpFetch(const std::string& url, const std::string& referrer, const
     const QByteArray encoded = EncodedAddress(url);
     const QUrl address = QUrl::fromEncoded(encoded);
     // A line break in the cookie text would add cookies of the page's choosing.
-    if (!IsHttp(address) || !IsHeaderValue(referrer) || !IsHeaderValue(cookie)) {
+    if (!IsHttpAddress(address) || !IsHeaderValue(referrer) || !IsHeaderValue(cookie)) {
         done(true, {});
         return {};
     }

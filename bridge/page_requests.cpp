@@ -20,10 +20,7 @@ namespace {
 
 std::shared_ptr<Frame> LoginMainFrame()
 {
-    if (!g_pLoginHandle)
-        return nullptr;
-    const auto browser = g_pLoginHandle->GetBrowser();
-    return browser ? browser->GetMainFrame() : nullptr;
+    return g_pLoginHandle ? g_pLoginHandle->GetMainFrame() : nullptr;
 }
 
 }  // namespace

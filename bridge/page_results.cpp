@@ -45,10 +45,7 @@ void PageResults::Send(const std::shared_ptr<Frame>& frame, const FunctionCall& 
 
 std::shared_ptr<Frame> PageResults::MainFrame()
 {
-    if (!g_pBackHandle)
-        return nullptr;
-    const auto browser = g_pBackHandle->GetBrowser();
-    return browser ? browser->GetMainFrame() : nullptr;
+    return g_pBackHandle ? g_pBackHandle->GetMainFrame() : nullptr;
 }
 
 FunctionCall JsResultCall(QByteArray payload)

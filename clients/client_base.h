@@ -16,6 +16,8 @@ class ClientBase : public BrowserClient
 {
 public:
     std::shared_ptr<Browser> GetBrowser() const { return m_browser; }
+    // The browser's main frame, or null while there is none.
+    std::shared_ptr<Frame> GetMainFrame() const { return m_browser ? m_browser->GetMainFrame() : nullptr; }
     QWidget* GetBrowserHwnd() const;
     // Whether the engine has been let close the browser.
     bool IsClosing() const { return m_closing; }

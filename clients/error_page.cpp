@@ -1,10 +1,10 @@
 #include "clients/error_page.h"
 
+#include "engine/browser_client.h"
+
 namespace quillon {
 
 namespace {
-
-constexpr int kAbortedErrorCode = -3;
 
 // Ampersand, less-than, greater-than and double quote, as character references.
 QString EscapeHtmlText(const QString& text)

@@ -7,6 +7,9 @@
 
 namespace quillon {
 
+// The load error of a load that was cancelled (net::ERR_ABORTED).
+constexpr int kAbortedErrorCode = -3;
+
 // How a page asked for a new window.
 enum class WindowOpenDisposition {
     Unknown = 0,
@@ -71,6 +74,8 @@ public:
     {
         (void)browser; (void)frame; (void)httpStatusCode;
     }
+    // `errorCode` is the engine's network error code; kAbortedErrorCode for a
+    // load that was cancelled.
     virtual void OnLoadError(Browser& browser, Frame& frame, int errorCode, const QString& errorText,
                              const QString& failedUrl)
     {

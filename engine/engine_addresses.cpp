@@ -22,6 +22,13 @@ bool IsBlankTarget(const QString& url)
                                 && target.path().compare(QLatin1String("blank"), Qt::CaseInsensitive) == 0);
 }
 
+bool IsHttpAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 QUrl EngineUrl(const QString& address)
 {
     QString text = address.trimmed();

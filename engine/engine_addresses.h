@@ -14,6 +14,9 @@ bool IsEngineInternalAddress(const QString& url);
 // (the engine gives a blocked target as about:blank#blocked).
 bool IsBlankTarget(const QString& url);
 
+// A valid http or https address with a host.
+bool IsHttpAddress(const QUrl& url);
+
 // The address the engine loads for one a page wrote, read as a browser reads
 // it: in an http or https address, backslashes before the query are slashes,
 // and a "%" that starts no escape stands for itself. (Qt would otherwise take

@@ -1,12 +1,13 @@
 #include "engine/qt/load_tracker.h"
 
+#include "engine/browser_client.h"
+
 #include <QWebEngineLoadingInfo>
 
 namespace quillon {
 
 namespace {
 
-constexpr int kAbortedErrorCode = -3;
 // Enough to tell a late engine report of a document from a new document.
 constexpr std::size_t kDocumentsKept = 8;
 const QString kBlank = QStringLiteral("about:blank");

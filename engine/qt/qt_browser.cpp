@@ -25,7 +25,6 @@ namespace {
 
 const QString kBlank = QStringLiteral("about:blank");
 constexpr QSize kDevToolsSize(1000, 700);
-constexpr int kAbortedErrorCode = -3;
 
 WindowOpenDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType destination)
 {

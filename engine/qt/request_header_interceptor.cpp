@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t kMaxExpected = 16;
 
-bool IsHttp(const QUrl& url)
-{
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
 // An address in a form that does not depend on which escapes the engine or Qt chose.
 QString Canonical(const QUrl& url)
 {
@@ -74,7 +68,7 @@ void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 QString RequestHeaderInterceptor::AllowedReferrer(const QString& referrer, const QUrl& destination)
 {
     const QUrl url(referrer);
-    if (!IsHttp(url))
+    if (!IsHttpAddress(url))
         return {};
     if (url.scheme() == QLatin1String("https") && destination.scheme() != QLatin1String("https"))
         return {};
