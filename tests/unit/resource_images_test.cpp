@@ -32,14 +32,21 @@ bool Lighter(QRgb a, QRgb b)
 constexpr QRgb kSign = 0xD6EEF8;
 constexpr QRgb kWhite = 0xFFFFFF;
 
+// The title strip is stretched sideways: each of its rows is one colour.
+void ExpectEveryRowOneColour(const QImage& title)
+{
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 1; x < title.width(); ++x) {
+            ASSERT_EQ(Rgb(title, x, y), Rgb(title, 0, y)) << "row " << y << " column " << x;
+        }
+    }
+}
+
 TEST(ResourceImagesTest, TitleGradientHasItsRowsAndOneColourPerRow)
 {
     const QImage title = Bitmap(IDB_TITLE_BG);
     ASSERT_EQ(title.size(), QSize(159, 95));
-    for (int y = 0; y < title.height(); ++y) {
-        for (int x = 1; x < title.width(); ++x)
-            ASSERT_EQ(Rgb(title, x, y), Rgb(title, 0, y)) << "row " << y << " column " << x;
-    }
+    ExpectEveryRowOneColour(title);
     EXPECT_EQ(Rgb(title, 0, 0), 0x3D9BD2u);
     EXPECT_EQ(Rgb(title, 0, 1), 0x1B89CAu);
     EXPECT_EQ(Rgb(title, 0, 93), 0x117DBEu);
@@ -203,9 +210,7 @@ TEST(ResourceImagesTest, SharpTitleHasTheSameLinesAndAFinerGradient)
 {
     const QImage title = SharpBitmap(IDB_TITLE_BG);
     ASSERT_EQ(title.size(), QSize(318, 190));
-    for (int y = 0; y < title.height(); ++y)
-        for (int x = 1; x < title.width(); ++x)
-            ASSERT_EQ(Rgb(title, x, y), Rgb(title, 0, y)) << "row " << y << " column " << x;
+    ExpectEveryRowOneColour(title);
     EXPECT_EQ(Rgb(title, 0, 0), 0x3D9BD2u);
     EXPECT_EQ(Rgb(title, 0, 1), 0x3D9BD2u);
     EXPECT_EQ(Rgb(title, 0, 2), 0x1B89CAu);
