@@ -85,8 +85,10 @@ bool NativeCallHost::IsTrusted(const QUrl& securityOrigin) const
 
 std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const QString& payload)
 {
-    if (payload == NativeChannel::kTopDocument)
+    if (payload == NativeChannel::kTopDocument) {
         DocumentGone();
+        m_topHello = true;
+    }
     // The first top-level document with an origin of its own is where the
     // start address's first navigation committed.
     const QString origin = OriginOf(securityOrigin);
@@ -188,6 +190,7 @@ void NativeCallHost::DocumentGone()
         m_pulled->DropOwnedBy(this);
     ++m_document;
     m_queuedScripts = 0;
+    m_topHello = false;
 }
 
 }  // namespace quillon

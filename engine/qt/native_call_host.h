@@ -56,6 +56,8 @@ public:
     void AfterCall(std::function<void()> then);
 
     QStringList TrustedOrigins() const { return m_trustedOrigins; }
+    // Whether this page serves native functions at all.
+    bool Serves() const { return m_handler != nullptr; }
 
     // Queues a script in the page's main frame.
     void RunScript(const QString& code);
@@ -64,6 +66,10 @@ public:
     // The main frame's document has gone (the page closed or its process
     // died): what was kept for it is dropped.
     void DocumentGone();
+    // Whether the channel script has run in the main frame's document: once
+    // the engine's page process has died, the engine may start a document
+    // without it.
+    bool TopDocumentSaidHello() const { return m_topHello; }
 
 private:
     struct PendingCall
@@ -100,6 +106,7 @@ private:
     QString m_helloMarker;
     QStringList m_trustedOrigins;
     bool m_firstCommitSeen = false;
+    bool m_topHello = false;
 
     int m_callDepth = 0;
     quint64 m_lastCallId = 0;

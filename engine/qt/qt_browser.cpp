@@ -10,6 +10,7 @@
 #include "engine/qt/qt_frames.h"
 #include "engine/qt/refused_popups.h"
 #include "engine/qt/request_header_interceptor.h"
+#include "platform/trace.h"
 
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -83,6 +84,7 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, PulledResults* pulledResults, Q
     });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { CloseBrowser(false); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &QtBrowser::OnRenderProcessTerminated);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &QtBrowser::CheckScriptsAfterRecovery);
     WireLoadTracker();
 }
 
@@ -339,6 +341,7 @@ void QtBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminati
     m_loads->Reset();
     m_callHost->DocumentGone();
     m_blankFirst->Clear();
+    m_checkScripts = true;
     if (!m_client)
         return;
     TerminationStatus reported = TerminationStatus::Abnormal;
@@ -347,6 +350,29 @@ void QtBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminati
     else if (status == QWebEnginePage::KilledTerminationStatus)
         reported = TerminationStatus::Killed;
     m_client->OnRenderProcessTerminated(*this, reported);
+}
+
+void QtBrowser::CheckScriptsAfterRecovery(bool loaded)
+{
+    if (!m_checkScripts || !loaded || !m_callHost->Serves())
+        return;
+    m_checkScripts = false;
+    if (m_callHost->TopDocumentSaidHello())
+        return;
+    // The engine can start the new process's first document without the
+    // page's scripts (it keeps sending them to the dead process's frame).
+    // Handing them over again reaches the live frame; the reload runs them.
+    TraceStr("page scripts handed over again");
+    ReinstallScripts();
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtBrowser::ReinstallScripts()
+{
+    const QList<QWebEngineScript> scripts = m_page->scripts().toList();
+    m_page->scripts().clear();
+    for (const QWebEngineScript& script : scripts)
+        m_page->scripts().insert(script);
 }
 
 void QtBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)

@@ -84,6 +84,8 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
+    void CheckScriptsAfterRecovery(bool loaded);
+    void ReinstallScripts();
     void WireLoadTracker();
     void FinishClose();
 
@@ -98,6 +100,9 @@ private:
     std::shared_ptr<QtMainFrame> m_mainFrame;
     const FrameReporter& m_reporter;
     bool m_gathersSources = false;
+    // The first load after the page's process died has yet to show that our
+    // scripts came with its document.
+    bool m_checkScripts = false;
 
     bool m_closing = false;
     bool m_closed = false;

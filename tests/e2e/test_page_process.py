@@ -24,25 +24,44 @@ def renderers(program):
 
 
 class PageProcessTest(ProgramTestCase):
+    def window_show_answers(self):
+        """The page's functions answer within 10 s of the death: the engine
+        may first start a document without them, which the program loads
+        again."""
+        def answer():
+            try:
+                return self.sim.value("cef.test.WindowShow()", timeout=2) == 1
+            except AssertionError:
+                return False
+        wait_for(answer, timeout=10, what="cef.test.WindowShow() to answer 1")
+
     def kill_page_process(self):
+        """Kills page processes one at a time, oldest first, until a death is
+        traced: a process that serves no page (the engine keeps a spare one)
+        dies unnoticed."""
         count = self.program.output().count(TERMINATED % KILLED)
-        pids = wait_for(lambda: renderers(self.program), what="a page process")
-        for pid in pids:
+        for pid in sorted(wait_for(lambda: renderers(self.program), what="a page process")):
             os.kill(pid, signal.SIGKILL)
-        wait_for(lambda: self.program.output().count(TERMINATED % KILLED) > count, what="the death to be traced")
+            try:
+                wait_for(lambda: self.program.output().count(TERMINATED % KILLED) > count, timeout=10,
+                         what="the death to be traced")
+                return
+            except AssertionError:
+                continue
+        self.fail("no page process death was traced")
 
     def test_the_app_page_comes_back_with_its_functions(self):
         self.sim.value("window.before = 1")
         self.kill_page_process()
         # A new document: the old one's state is gone, the functions are there.
-        self.assertEqual(self.sim.value("cef.test.WindowShow()", timeout=10), 1)
+        self.window_show_answers()
         self.assertEqual(self.sim.value("typeof window.before"), "undefined")
         self.assertIsNone(self.program.process.poll())
 
     def test_the_third_death_within_a_minute_shows_the_error_page(self):
         for _ in range(2):
             self.kill_page_process()
-            self.assertEqual(self.sim.value("cef.test.WindowShow()", timeout=10), 1)
+            self.window_show_answers()
         self.kill_page_process()
         app = self.sim.url("/app/")
         # The error page loads under the app's address, with no page of the app behind it.
