@@ -4,6 +4,7 @@
 #include "windows/layout.h"
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
+#include "strip_drag.h"
 #include "traced.h"
 
 #include <QtTest/QTest>
@@ -110,11 +111,7 @@ TEST_F(LoginWindowTest, DraggingTheStripMovesItAndDoubleClickDoesNotResize)
     QTest::mouseDClick(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
     EXPECT_EQ(m_dlg.geometry(), start);
 
-    QTest::mousePress(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(250, 40), m_dlg.mapToGlobal(QPointF(250, 40)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(&m_dlg, &move);
-    QTest::mouseRelease(&m_dlg, Qt::LeftButton, {}, QPoint(250, 40));
+    DragStrip(m_dlg, QPoint(300, 10), QPoint(250, 40));
     EXPECT_EQ(m_dlg.geometry(), start.translated(-50, 30));
 }
 

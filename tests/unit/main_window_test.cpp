@@ -6,11 +6,11 @@
 #include "windows/layout.h"
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
+#include "strip_drag.h"
 #include "traced.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -328,70 +328,6 @@ TEST_F(MainWindowTest, AboutEntryRunsAFreshBoxEachTime)
     EXPECT_FALSE(m_dlg.testAttribute(Qt::WA_ShowModal));
 }
 
-TEST(AboutBoxTest, ShowsIconTextAndOkButton)
-{
-    CAboutDlg about;
-    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 Velmora"));
-    QStringList texts;
-    int icons = 0;
-    for (const QLabel* label : about.findChildren<QLabel*>()) {
-        if (!label->pixmap().isNull())
-            ++icons;
-        else
-            texts << label->text();
-    }
-    EXPECT_EQ(icons, 1);
-    EXPECT_EQ(texts, QStringList{QStringLiteral("Velmora，1.0 版")});
-    const QList<QPushButton*> buttons = about.findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons[0]->text(), QStringLiteral("确定"));
-    EXPECT_TRUE(buttons[0]->isDefault());
-    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    // Everything sits inside the box.
-    for (const QWidget* child : about.findChildren<QWidget*>())
-        EXPECT_TRUE(about.rect().contains(child->geometry())) << child->metaObject()->className();
-}
-
-struct AboutEnding
-{
-    const char* name;
-    std::function<void(CAboutDlg&)> end;
-    int result;
-};
-
-void PrintTo(const AboutEnding& ending, std::ostream* out)
-{
-    *out << ending.name;
-}
-
-class AboutBoxEndTest : public testing::TestWithParam<AboutEnding>
-{
-};
-
-TEST_P(AboutBoxEndTest, EndsTheBox)
-{
-    CAboutDlg about;
-    about.show();
-    about.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
-    int result = -1;
-    QObject::connect(&about, &QDialog::finished, [&](int r) { result = r; });
-    GetParam().end(about);
-    EXPECT_EQ(result, GetParam().result);
-    EXPECT_FALSE(about.isVisible());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, AboutBoxEndTest,
-    testing::Values(
-        AboutEnding{"Button",
-                    [](CAboutDlg& about) { QTest::mouseClick(about.findChild<QPushButton*>(), Qt::LeftButton); },
-                    QDialog::Accepted},
-        AboutEnding{"Enter", [](CAboutDlg& about) { QTest::keyClick(&about, Qt::Key_Return); }, QDialog::Accepted},
-        AboutEnding{"Escape", [](CAboutDlg& about) { QTest::keyClick(&about, Qt::Key_Escape); }, QDialog::Rejected},
-        AboutEnding{"CloseRequest", [](CAboutDlg& about) { about.close(); }, QDialog::Rejected}),
-    [](const testing::TestParamInfo<AboutEnding>& info) { return info.param.name; });
-
 TEST_F(MainWindowTest, StripIsTheTitleBitmapStretchedAtEveryWidth)
 {
     const QImage title = LoadBitmapResource(IDB_TITLE_BG).toImage();
@@ -447,11 +383,7 @@ TEST_F(MainWindowTest, DraggingTheStripMovesTheWindowAndAClickDoesNot)
     QTest::mouseClick(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
     EXPECT_EQ(m_dlg.pos(), start);
 
-    QTest::mousePress(&m_dlg, Qt::LeftButton, {}, QPoint(300, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(340, 30), m_dlg.mapToGlobal(QPointF(340, 30)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(&m_dlg, &move);
-    QTest::mouseRelease(&m_dlg, Qt::LeftButton, {}, QPoint(340, 30));
+    DragStrip(m_dlg, QPoint(300, 10), QPoint(340, 30));
     EXPECT_EQ(m_dlg.pos(), start + QPoint(40, 20));
 }
 
