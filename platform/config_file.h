@@ -10,8 +10,8 @@ namespace quillon {
 //   1. beside the executable (`appDirectory`), as the Windows program did;
 //   2. $XDG_CONFIG_HOME/quillon/config.ini, else ~/.config/quillon/config.ini;
 //   3. quillon/config.ini in each folder of $XDG_CONFIG_DIRS, else /etc/xdg.
-// Relative folders in the variables are ignored, as the XDG base directory
-// specification says; a folder named twice is looked at once.
+// Relative folders in the variables are ignored (XDG base directories must
+// be absolute); a folder named twice is looked at once.
 std::vector<std::string> ConfigFileCandidates(const std::string& appDirectory, const char* configHome,
                                               const char* home, const char* configDirs);
 
