@@ -99,6 +99,8 @@ std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const Q
     }
     if (!IsTrusted(securityOrigin))
         return std::nullopt;
+    if (payload == NativeChannel::kTopDocument)
+        m_topServed = true;
     return NativeChannel::kHelloYes;
 }
 
@@ -180,8 +182,11 @@ void NativeCallHost::CallPageFunction(const FunctionCall& call)
         m_answerCalls << NativeChannel::EncodeCall(call, pullAddress);
         return;
     }
-    RunScript(pullAddress.isEmpty() ? call.ScriptText()
-                                    : NativeChannel::ResultScript(NativeChannel::EncodeCall(call, pullAddress)));
+    // Where the channel serves the document, calls go through it, so that
+    // those behind a large one the page is still reading wait for it.
+    RunScript(m_topServed || !pullAddress.isEmpty()
+                  ? NativeChannel::ResultScript(NativeChannel::EncodeCall(call, pullAddress))
+                  : call.ScriptText());
 }
 
 void NativeCallHost::DocumentGone()
@@ -191,6 +196,7 @@ void NativeCallHost::DocumentGone()
     ++m_document;
     m_queuedScripts = 0;
     m_topHello = false;
+    m_topServed = false;
 }
 
 }  // namespace quillon

@@ -107,6 +107,8 @@ private:
     QStringList m_trustedOrigins;
     bool m_firstCommitSeen = false;
     bool m_topHello = false;
+    // Whether the channel serves the main frame's document.
+    bool m_topServed = false;
 
     int m_callDepth = 0;
     quint64 m_lastCallId = 0;

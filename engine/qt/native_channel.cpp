@@ -29,6 +29,7 @@ constexpr char kChannelScript[] = R"JS((function () {
   // XMLHttpRequest later does not reach these.
   var uncurry = Function.prototype.bind.bind(Function.prototype.call);
   var Request = XMLHttpRequest, open = uncurry(Request.prototype.open), send = uncurry(Request.prototype.send);
+  var listen = uncurry(EventTarget.prototype.addEventListener);
   var status = uncurry(Object.getOwnPropertyDescriptor(Request.prototype, 'status').get);
   var text = uncurry(Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get);
   // Each item is a type letter, the length of its text, a colon and the text,
@@ -48,23 +49,45 @@ constexpr char kChannelScript[] = R"JS((function () {
   function global(name) {
     try { return globalEval(name); } catch (e) { if (name in window) return window[name]; throw e; }
   }
-  function pull(address) {
-    var request = new Request();
-    try { open(request, 'GET', address, false); send(request); } catch (e) { return null; }
-    return status(request) === 200 ? text(request) : null;
+  // Runs the page's function `name`, with `argument` when given; what it
+  // throws is the page's, and stops nothing of ours.
+  function invoke(name, withArgument, argument) {
+    try { var f = global(name); if (withArgument) f(argument); else f(); } catch (e) { report(e); }
   }
-  // [name], [name, argument], or [name, null, address, notice] for an argument
-  // to read from address; one that cannot be read is told of.
-  function run(call) {
-    if (call.length < 2) return global(call[0])();
-    var argument = call.length < 3 ? call[1] : pull(call[2]);
-    if (argument === null) {
-      complain('The result for ' + call[0] + ' could not be read: it is given empty.');
-      if (call[3]) try { global(call[3])(); } catch (e) { report(e); }
-      argument = '';
+  // Calls run in the order they came. A large argument is read without
+  // blocking the page (a blocking read takes twice as long), and the calls
+  // behind it wait for it. No method of the page's arrays is used.
+  var waiting = [], first = 0, end = 0, reading = false;
+  function next() {
+    while (!reading && first < end) {
+      var c = waiting[first];
+      waiting[first++] = undefined;
+      if (first === end) first = end = 0;
+      if (c.length < 3) invoke(c[0], c.length > 1, c[1]); else read(c);
     }
-    return global(call[0])(argument);
   }
+  // [name, null, address, notice]: one that cannot be read is told of, and
+  // its argument is given empty.
+  function read(c) {
+    var request = new Request(), over = false;
+    function done() {
+      if (over) return;
+      over = true;
+      reading = false;
+      var argument = status(request) === 200 ? text(request) : null;
+      if (argument === null) {
+        complain('The result for ' + c[0] + ' could not be read: it is given empty.');
+        if (c[3]) invoke(c[3], false);
+        argument = '';
+      }
+      invoke(c[0], true, argument);
+      next();
+    }
+    reading = true;
+    try { listen(request, 'loadend', done); open(request, 'GET', c[2], true); send(request); } catch (e) { done(); }
+  }
+  // [name], [name, argument], or [name, null, address, notice].
+  function run(c) { waiting[end++] = c; next(); }
   Object.defineProperty(window, '__quillonResult', { value: run });
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
     var call = item('f', name);

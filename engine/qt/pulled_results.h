@@ -7,9 +7,9 @@
 
 namespace quillon {
 
-// Large results wait here until the page reads them, by a synchronous
-// XMLHttpRequest of an address of this scheme: the page's script never has
-// to be made from them. Each is kept under a random one-shot address for the
+// Large results wait here until the page reads them, by an XMLHttpRequest of
+// an address of this scheme: the page's script never has to be made from
+// them. Each is kept under a random one-shot address for the
 // documents of the origins given, and is read by nobody else; its owner drops
 // what was not read once the document it was for has gone.
 class PulledResults : public QWebEngineUrlSchemeHandler

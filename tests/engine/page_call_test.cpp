@@ -170,6 +170,23 @@ TEST_F(PageCallTest, CallsQueuedBehindEachOtherKeepTheirOrder)
     EXPECT_EQ(Pulled().Count(), 0);
 }
 
+// The page reads a large argument without blocking; calls sent after it,
+// with later answers or from the page's next task, wait until it has run.
+TEST_F(PageCallTest, CallsSentWhileALargeOneIsReadWaitForIt)
+{
+    const auto browser = OpenApp();
+    const std::map<QString, FunctionCall> sent{{QStringLiteral("first"), kLarge1},
+                                               {QStringLiteral("second"), kSmall},
+                                               {QStringLiteral("third"), kError}};
+    m_handler.execute = [&](const QString&, const ScriptValueList& arguments, std::optional<ScriptValue>&) {
+        browser->GetMainFrame()->CallFunction(sent.at(arguments.at(0).GetStringValue()));
+        return true;
+    };
+    Evaluate(*browser, QStringLiteral("got = []; t.Call('first'); t.Call('second');"
+                                      "setTimeout(function () { t.Call('third'); }, 0);"));
+    EXPECT_EQ(Got(*browser, 3), QStringList({Noted(kLarge1), Noted(kSmall), Noted(kError)}));
+}
+
 // One that throws does not keep the next from the page.
 TEST_F(PageCallTest, AFunctionThatThrowsDoesNotStopTheNextCall)
 {
