@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/settings.h"
+
 #include <QStringList>
 #include <memory>
-#include <string>
 
 namespace quillon {
 
@@ -13,7 +14,8 @@ class Engine;
 
 // The program's side of the engine: extends its command line, creates the
 // main and login windows with their browsers once the engine is up, and
-// registers the page's extension.
+// registers the page's extension. It owns both windows and the extension's
+// handler.
 class ChromeApp
 {
 public:
@@ -24,22 +26,18 @@ public:
 
     // Adds the media switches to the engine's command line.
     void OnBeforeCommandLineProcessing(QStringList& commandLine) const;
-    void OnContextInitialized(Engine& engine);
+    void OnContextInitialized(Engine& engine, const Settings& settings);
 
-    // The start address: section "index", key "IP" of `configFile`.
-    static std::string ReadStartUrl(const std::string& configFile);
-    // The config.ini this run reads (platform/config_file.h), found when the
-    // engine's context is up; empty when there is none.
-    const std::string& ConfigFile() const { return m_configFile; }
-
-    CVelmoraDlg* m_pMainDlg = nullptr;
-    CDlgLogin* m_pLoginDlg = nullptr;
+    CVelmoraDlg* MainDlg() const { return m_pMainDlg.get(); }
+    CDlgLogin* LoginDlg() const { return m_pLoginDlg.get(); }
 
 private:
-    void OnWebKitInitialized(Engine& engine);
+    void OnWebKitInitialized(Engine& engine, const Settings& settings);
 
+    // Destroyed in reverse: the windows, then the handler that served them.
     std::unique_ptr<ClientV8ExtensionHandler> m_pV8Handler;
-    std::string m_configFile;
+    std::unique_ptr<CDlgLogin> m_pLoginDlg;
+    std::unique_ptr<CVelmoraDlg> m_pMainDlg;
 };
 
 }  // namespace quillon

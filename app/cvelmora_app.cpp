@@ -1,7 +1,7 @@
 #include "app/cvelmora_app.h"
 
 #include "app/chrome_app.h"
-#include "bridge/http_fetch.h"
+#include "app/settings.h"
 #include "engine/qt/qt_engine.h"
 #include "platform/config_file.h"
 #include "platform/paths.h"
@@ -120,7 +120,6 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     }
     const std::string cacheDirectory = dataDirectory + "/Webkit";
     Trace("缓存目录 %s", cacheDirectory.c_str());
-    g_fetchCookieFile = QString::fromStdString(cacheDirectory + "/FetchCookies");
 
     // The desktop's signals close like the close button, so that the engine
     // writes its cookie store. One that comes while the engine starts waits for
@@ -129,8 +128,10 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     auto* desktopSignals = new SignalNotifier({SIGTERM, SIGHUP, SIGINT}, &application);
     {
         QtEngine engine(QString::fromStdString(cacheDirectory));
-        m_chromeApp->OnContextInitialized(engine);
-        CVelmoraDlg* mainDlg = m_chromeApp->m_pMainDlg;
+        Settings settings = Settings::Read(LocateConfigFile());
+        settings.request.fetch.cookieFile = QString::fromStdString(cacheDirectory + "/FetchCookies");
+        m_chromeApp->OnContextInitialized(engine, settings);
+        CVelmoraDlg* mainDlg = m_chromeApp->MainDlg();
         QObject::connect(desktopSignals, &SignalNotifier::signalled, mainDlg, [mainDlg](int signalNumber) {
             std::fprintf(stderr, "Quillon: SIG%s, closing.\n", sigabbrev_np(signalNumber));
             mainDlg->OnClose();

@@ -55,8 +55,8 @@ bool RefusedAddress(const ScriptValue& address)
 
 }  // namespace
 
-ClientV8ExtensionHandler::ClientV8ExtensionHandler(QWidget* mainDlg, QWidget* loginDlg)
-    : m_mainDlg(mainDlg), m_loginDlg(loginDlg)
+ClientV8ExtensionHandler::ClientV8ExtensionHandler(QWidget* mainDlg, QWidget* loginDlg, RequestSettings settings)
+    : m_mainDlg(mainDlg), m_loginDlg(loginDlg), m_settings(std::move(settings))
 {
 }
 
@@ -86,8 +86,8 @@ bool ClientV8ExtensionHandler::SetUrl(const ScriptValueList& arguments)
         return false;
     if (!AllStrings(arguments))
         return true;
-    m_pendingWork = FetchAndReport(Narrow(arguments[3]), Narrow(arguments[0]), Narrow(arguments[1]),
-                                   Narrow(arguments[2]));
+    m_pendingWork = FetchAndReport(m_settings.fetch, Narrow(arguments[3]), Narrow(arguments[0]),
+                                   Narrow(arguments[1]), Narrow(arguments[2]));
     return true;
 }
 
@@ -128,7 +128,8 @@ bool ClientV8ExtensionHandler::OpenUrl(const ScriptValueList& arguments)
     if (m_loginDlg && m_loginDlg->isVisible())
         LoadInLoginBrowser(Narrow(arguments[0]));
     else
-        LoadRequestInLoginBrowser(QStringLiteral("GET"), arguments[0].GetStringValue(), arguments[1].GetStringValue());
+        LoadRequestInLoginBrowser(m_settings, QStringLiteral("GET"), arguments[0].GetStringValue(),
+                                  arguments[1].GetStringValue());
     return true;
 }
 
@@ -138,8 +139,8 @@ bool ClientV8ExtensionHandler::OpenUrlPost(const ScriptValueList& arguments)
         return false;
     if (!AllStrings(arguments) || RefusedAddress(arguments[0]))
         return true;
-    LoadRequestInLoginBrowser(QStringLiteral("POST"), arguments[0].GetStringValue(), arguments[1].GetStringValue(),
-                              arguments[2].GetStringValue());
+    LoadRequestInLoginBrowser(m_settings, QStringLiteral("POST"), arguments[0].GetStringValue(),
+                              arguments[1].GetStringValue(), arguments[2].GetStringValue());
     return true;
 }
 

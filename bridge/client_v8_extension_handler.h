@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/request_settings.h"
 #include "engine/frame.h"
 #include "engine/native_handler.h"
 
@@ -18,7 +19,7 @@ public:
     static const char kExtensionName[];
     static const char kExtensionSource[];
 
-    ClientV8ExtensionHandler(QWidget* mainDlg, QWidget* loginDlg);
+    ClientV8ExtensionHandler(QWidget* mainDlg, QWidget* loginDlg, RequestSettings settings = {});
 
     bool Execute(const QString& name, const ScriptValueList& arguments,
                  std::optional<ScriptValue>& retval) override;
@@ -39,6 +40,7 @@ private:
 
     QPointer<QWidget> m_mainDlg;
     QPointer<QWidget> m_loginDlg;
+    RequestSettings m_settings;
     PendingWork m_pendingWork;
 };
 

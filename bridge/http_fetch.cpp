@@ -21,11 +21,6 @@
 
 namespace quillon {
 
-int g_fetchTimeoutMs = 30000;
-int g_fetchDeadlineMs = 300000;
-qint64 g_maxBodyBytes = qint64(256) << 20;
-QString g_fetchCookieFile;
-
 namespace {
 
 constexpr char kUserAgent[] =
@@ -244,17 +239,17 @@ private:
 class FetchThread
 {
 public:
-    static Fetcher& Get()
+    static Fetcher& Get(const QString& cookieFile)
     {
         if (!s_instance) {
-            s_instance = new FetchThread;
+            s_instance = new FetchThread(cookieFile);
             qAddPostRoutine(&FetchThread::Stop);
         }
         return *s_instance->m_fetcher;
     }
 
 private:
-    FetchThread() : m_fetcher(new Fetcher(g_fetchCookieFile))
+    explicit FetchThread(const QString& cookieFile) : m_fetcher(new Fetcher(cookieFile))
     {
         m_thread.setObjectName(QStringLiteral("fetch"));
         m_fetcher->moveToThread(&m_thread);
@@ -282,8 +277,8 @@ bool IsHeaderValue(const std::string& text)
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
-                      ResultEncoder::Text text, FetchDone done)
+PendingWork HttpFetch(const FetchSettings& settings, const std::string& url, const std::string& referrer,
+                      const std::string& cookie, ResultEncoder::Text text, FetchDone done)
 {
     const QByteArray encoded = EncodedAddress(url);
     const QUrl address = QUrl::fromEncoded(encoded);
@@ -297,15 +292,15 @@ PendingWork HttpFetch(const std::string& url, const std::string& referrer, const
     transfer->job = std::make_shared<FetchJob>(std::move(done));
     if (!cookie.empty())
         transfer->cookie = "Cookies=" + QByteArray(cookie.data(), qsizetype(cookie.size()));
-    transfer->deadlineMs = g_fetchDeadlineMs;
-    transfer->maxBodyBytes = g_maxBodyBytes;
-    transfer->idleMs = g_fetchTimeoutMs;
+    transfer->deadlineMs = settings.deadlineMs;
+    transfer->maxBodyBytes = settings.maxBodyBytes;
+    transfer->idleMs = settings.idleTimeoutMs;
     transfer->text = text;
     transfer->url = address;
     transfer->target = RequestTarget(encoded, address);
     transfer->referrer = QByteArray(referrer.data(), qsizetype(referrer.size()));
 
-    Fetcher& fetcher = FetchThread::Get();
+    Fetcher& fetcher = FetchThread::Get(settings.cookieFile);
     QMetaObject::invokeMethod(&fetcher, [&fetcher, transfer] { fetcher.Start(transfer); }, Qt::QueuedConnection);
     return [job = transfer->job](std::chrono::milliseconds slice) { return job->Wait(slice); };
 }

@@ -18,30 +18,35 @@ namespace quillon {
 // without its line feeds, as `text` asked, in Base64.
 using FetchDone = std::function<void(bool transportError, QByteArray payload)>;
 
-// Starts the out-of-browser GET of SetUrl on a thread of its own, with its own
-// cookie store for the whole run (never the engine's) and the system's proxy
-// settings. A non-empty `cookie` is stored for `url` as the data of a cookie
-// named "Cookies" first; cookie text with a line break or a zero character
-// is refused like such a referrer. The payload is built on that thread as the
+// How SetUrl's fetches are bounded, and where their cookies are kept.
+struct FetchSettings
+{
+    // A fetch that transfers nothing for this long, in milliseconds, fails.
+    int idleTimeoutMs = 30000;
+    // A fetch that takes longer than this in all, in milliseconds, fails.
+    int deadlineMs = 300000;
+    // A body longer than this, in bytes, fails the fetch as soon as it is passed.
+    qint64 maxBodyBytes = qint64(256) << 20;
+    // Where the cookies that carry an expiry are kept between runs (none when
+    // empty). The run's cookie store is made at its first fetch, from that
+    // fetch's settings.
+    QString cookieFile;
+};
+
+// Starts the out-of-browser GET of SetUrl on a thread of its own, bounded by
+// `settings`, with its own cookie store for the whole run (never the
+// engine's) and the system's proxy settings. A non-empty `cookie` is stored
+// for `url` as the data of a cookie named "Cookies" first; cookie text with a
+// line break or a zero character is refused like such a referrer. The payload is built on that thread as the
 // body arrives. `done` is called once, on the UI thread, when the transfer is
 // over: at once for an address that cannot be fetched (and then no work is
 // returned), otherwise when the returned work sees the end or later from the
 // event loop. Texts are GBK narrow text.
-PendingWork HttpFetch(const std::string& url, const std::string& referrer, const std::string& cookie,
-                      ResultEncoder::Text text, FetchDone done);
+PendingWork HttpFetch(const FetchSettings& settings, const std::string& url, const std::string& referrer,
+                      const std::string& cookie, ResultEncoder::Text text, FetchDone done);
 
 // Whether text can go out as a header value (a referrer, cookie text): a line
 // break or a zero character would add header lines or cookies of its own.
 bool IsHeaderValue(const std::string& text);
-
-// A fetch that transfers nothing for this long, in milliseconds, fails.
-extern int g_fetchTimeoutMs;
-// A fetch that takes longer than this in all, in milliseconds, fails.
-extern int g_fetchDeadlineMs;
-// A body longer than this, in bytes, fails the fetch as soon as it is passed.
-extern qint64 g_maxBodyBytes;
-// Where the cookies of the fetches that carry an expiry are kept between runs
-// (none when empty); set before the first fetch.
-extern QString g_fetchCookieFile;
 
 }  // namespace quillon

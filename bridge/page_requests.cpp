@@ -14,8 +14,6 @@
 
 namespace quillon {
 
-QString kBuyerTradeOrigin = QStringLiteral("https://buyertrade.taobao.com");
-
 namespace {
 
 std::shared_ptr<Frame> LoginMainFrame()
@@ -33,8 +31,8 @@ void LoadInLoginBrowser(const std::string& url)
         frame->LoadURL(FromNarrow(url));
 }
 
-void LoadRequestInLoginBrowser(const QString& method, const QString& url, const QString& referrer,
-                               const QString& body)
+void LoadRequestInLoginBrowser(const RequestSettings& settings, const QString& method, const QString& url,
+                               const QString& referrer, const QString& body)
 {
     Request request;
     if (method == QLatin1String("POST")) {
@@ -42,7 +40,7 @@ void LoadRequestInLoginBrowser(const QString& method, const QString& url, const 
         Trace("11111111111111111111   =   %d\n ", int(request.postData.size()));
         request.headers.emplace(QStringLiteral("Accept"), QStringLiteral("application/json, text/javascript, */*; q=0.01"));
     }
-    request.headers.emplace(QStringLiteral("origin"), kBuyerTradeOrigin);
+    request.headers.emplace(QStringLiteral("origin"), settings.buyerTradeOrigin);
     request.headers.emplace(QStringLiteral("Referer"), referrer);
     request.url = url;
     request.method = method;
@@ -50,15 +48,15 @@ void LoadRequestInLoginBrowser(const QString& method, const QString& url, const 
         frame->LoadRequest(request);
 }
 
-PendingWork FetchAndReport(const std::string& charset, const std::string& url, const std::string& referrer,
-                           const std::string& cookie)
+PendingWork FetchAndReport(const FetchSettings& settings, const std::string& charset, const std::string& url,
+                           const std::string& referrer, const std::string& cookie)
 {
     const auto frame = PageResults::MainFrame();
     if (!frame)
         return {};
     const bool fromGbk = strcasecmp(charset.c_str(), "gbk") == 0;
     const auto text = fromGbk ? ResultEncoder::Text::FromGbk : ResultEncoder::Text::AsIs;
-    return HttpFetch(url, referrer, cookie, text, [frame](bool transportError, QByteArray payload) {
+    return HttpFetch(settings, url, referrer, cookie, text, [frame](bool transportError, QByteArray payload) {
         if (transportError)
             PageResults::Send(PageResults::MainFrame(), HtmlErrorCall());
         PageResults::Send(frame, JsResultCall(std::move(payload)));

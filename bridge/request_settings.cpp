@@ -1,7 +1,5 @@
 #include "bridge/request_settings.h"
 
-#include "bridge/http_fetch.h"
-#include "bridge/page_requests.h"
 #include "platform/ini_reader.h"
 #include "platform/trace.h"
 
@@ -49,20 +47,25 @@ void ReadPositive(const std::string& iniPath, const char* key, int max, const st
 
 }  // namespace
 
-void RequestSettings::Read(const std::string& iniPath)
+RequestSettings RequestSettings::Read(const std::string& iniPath)
 {
+    RequestSettings settings;
+    if (iniPath.empty())
+        return settings;
     const std::string origin = IniReader::ReadString(iniPath, kSection, "BuyerTradeOrigin");
     if (!origin.empty()) {
         const QString value = AsOrigin(origin);
         if (value.isEmpty())
             TraceIgnored("BuyerTradeOrigin", origin);
         else
-            kBuyerTradeOrigin = value;
+            settings.buyerTradeOrigin = value;
     }
 
-    ReadPositive(iniPath, "FetchTimeout", INT_MAX / 1000, [](int seconds) { g_fetchTimeoutMs = seconds * 1000; });
-    ReadPositive(iniPath, "FetchDeadline", INT_MAX / 1000, [](int seconds) { g_fetchDeadlineMs = seconds * 1000; });
-    ReadPositive(iniPath, "MaxBodyMB", INT_MAX, [](int megabytes) { g_maxBodyBytes = qint64(megabytes) << 20; });
+    FetchSettings& fetch = settings.fetch;
+    ReadPositive(iniPath, "FetchTimeout", INT_MAX / 1000, [&](int seconds) { fetch.idleTimeoutMs = seconds * 1000; });
+    ReadPositive(iniPath, "FetchDeadline", INT_MAX / 1000, [&](int seconds) { fetch.deadlineMs = seconds * 1000; });
+    ReadPositive(iniPath, "MaxBodyMB", INT_MAX, [&](int megabytes) { fetch.maxBodyBytes = qint64(megabytes) << 20; });
+    return settings;
 }
 
 }  // namespace quillon

@@ -9,7 +9,7 @@
 #include "windows/resource.h"
 #include "windows/resource_loader.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
@@ -60,9 +60,9 @@ void CVelmoraDlg::OnClose()
         if (const auto browser = g_pBackHandle->GetBrowser())
             browser->CloseBrowser(true);
     }
-    // Ends the loop; start-up then shuts the engine down, which writes its
-    // cookie store, and the program exits with 0.
-    QApplication::exit(0);
+    // Start-up then shuts the engine down, which writes its cookie store, and
+    // the program exits with 0.
+    emit quitRequested();
 }
 
 void CVelmoraDlg::ChangeBtn()

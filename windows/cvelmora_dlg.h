@@ -17,7 +17,8 @@ class CVelmoraDlg : public TitleStripWindow
 public:
     explicit CVelmoraDlg(QWidget* parent = nullptr);
 
-    // Asks both browsers to close and ends the program.
+    // Asks both browsers to close and asks for the end of the program
+    // (quitRequested), without waiting for the browsers.
     void OnClose();
     // Toggles between the enlarged state, the screen's work area from (0, 0),
     // and the normal one, the default size centred.
@@ -29,6 +30,10 @@ public:
     BitmapButton m_btnMax;
     BitmapButton m_btnMin;
     BitmapButton m_btnRestore;
+
+signals:
+    // Start-up ends the engine's loop on it, as when the main browser has closed.
+    void quitRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

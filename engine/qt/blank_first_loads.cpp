@@ -51,7 +51,7 @@ void BlankFirstLoads::Release()
     m_loadingBlank = false;
     m_deadline.stop();
     // Run them after the current load's own callbacks.
-    QMetaObject::invokeMethod(this, [this, loads = std::exchange(m_waiting, {})] {
+    QMetaObject::invokeMethod(this, [loads = std::exchange(m_waiting, {})] {
         for (const auto& load : loads)
             load();
     }, Qt::QueuedConnection);

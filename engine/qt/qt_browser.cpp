@@ -74,7 +74,6 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile, PulledResults* pulledResults, Q
     m_view->setPage(m_page);
     m_view->setGeometry(rect);
     m_view->show();
-    m_mainFrame = std::make_shared<QtMainFrame>(this);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &QtBrowser::OnLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &QtBrowser::OnNewWindow);
@@ -112,7 +111,7 @@ void QtBrowser::WireLoadTracker()
         if (m_gathersSources && reported)
             frame = std::make_shared<QtReportedFrame>(true, url, source);
         else
-            frame = std::make_shared<QtMainFrame>(this, url);
+            frame = std::make_shared<QtMainFrame>(weak_from_this(), url);
         m_client->OnLoadEnd(*this, frame, httpStatusCode);
     });
     connect(m_loads, &LoadTracker::mainFrameLoadFailed, this,
@@ -141,6 +140,7 @@ void QtBrowser::ServeExtension(const Extension& extension, const QUrl& startUrl)
 
 void QtBrowser::Start(const QString& url)
 {
+    m_mainFrame = std::make_shared<QtMainFrame>(weak_from_this());
     if (m_client)
         m_client->OnAfterCreated(shared_from_this());
     if (!url.isEmpty())

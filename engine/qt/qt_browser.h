@@ -50,6 +50,7 @@ public:
 
     // Serves `extension` to the pages of the origin of `startUrl`.
     void ServeExtension(const Extension& extension, const QUrl& startUrl);
+    // Makes the main frame, hands the browser to its client and loads `url`.
     void Start(const QString& url);
 
     std::shared_ptr<Frame> GetMainFrame() override;

@@ -6,8 +6,8 @@
 
 namespace quillon {
 
-QtMainFrame::QtMainFrame(QtBrowser* browser, const QString& documentUrl)
-    : m_browser(browser), m_documentUrl(documentUrl)
+QtMainFrame::QtMainFrame(std::weak_ptr<QtBrowser> browser, const QString& documentUrl)
+    : m_browser(std::move(browser)), m_documentUrl(documentUrl)
 {
 }
 
@@ -15,43 +15,44 @@ QString QtMainFrame::GetURL() const
 {
     if (!m_documentUrl.isEmpty())
         return m_documentUrl;
-    return m_browser ? m_browser->Url() : QString();
+    const auto browser = m_browser.lock();
+    return browser ? browser->Url() : QString();
 }
 
 void QtMainFrame::LoadURL(const QString& url)
 {
-    if (m_browser)
-        m_browser->Navigate(url);
+    if (const auto browser = m_browser.lock())
+        browser->Navigate(url);
 }
 
 void QtMainFrame::LoadRequest(const Request& request)
 {
-    if (m_browser)
-        m_browser->NavigateWithRequest(request);
+    if (const auto browser = m_browser.lock())
+        browser->NavigateWithRequest(request);
 }
 
 void QtMainFrame::LoadString(const QString& html, const QString& url)
 {
-    if (m_browser)
-        m_browser->ShowHtml(html, url);
+    if (const auto browser = m_browser.lock())
+        browser->ShowHtml(html, url);
 }
 
 void QtMainFrame::ExecuteJavaScript(const QString& code)
 {
-    if (m_browser)
-        m_browser->RunScript(code);
+    if (const auto browser = m_browser.lock())
+        browser->RunScript(code);
 }
 
 void QtMainFrame::CallFunction(const FunctionCall& call)
 {
-    if (m_browser)
-        m_browser->CallPageFunction(call);
+    if (const auto browser = m_browser.lock())
+        browser->CallPageFunction(call);
 }
 
 void QtMainFrame::GetSource(std::function<void(const QString&)> visitor)
 {
-    if (m_browser)
-        m_browser->RequestSource(std::move(visitor));
+    if (const auto browser = m_browser.lock())
+        browser->RequestSource(std::move(visitor));
 }
 
 void QtReportedFrame::GetSource(std::function<void(const QString&)> visitor)

@@ -2,7 +2,7 @@
 
 #include "engine/frame.h"
 
-#include <QPointer>
+#include <memory>
 
 namespace quillon {
 
@@ -13,7 +13,7 @@ class QtBrowser;
 class QtMainFrame : public Frame
 {
 public:
-    explicit QtMainFrame(QtBrowser* browser, const QString& documentUrl = {});
+    explicit QtMainFrame(std::weak_ptr<QtBrowser> browser, const QString& documentUrl = {});
 
     bool IsMain() const override { return true; }
     QString GetURL() const override;
@@ -25,7 +25,7 @@ public:
     void GetSource(std::function<void(const QString&)> visitor) override;
 
 private:
-    QPointer<QtBrowser> m_browser;
+    std::weak_ptr<QtBrowser> m_browser;
     QString m_documentUrl;
 };
 

@@ -36,25 +36,28 @@ TEST(ChromeAppTest, CreatesTheMainThenTheLoginBrowserBelowTheTitleStrip)
 {
     FakeEngine engine;
     {
+        Settings settings;
+        settings.startUrl = QStringLiteral("http://127.0.0.1:8000/app/");
         ChromeApp app;
-        app.OnContextInitialized(engine);
+        app.OnContextInitialized(engine, settings);
         ASSERT_EQ(engine.browsers.size(), 2u);
 
         const auto& main = engine.browsers[0];
-        EXPECT_EQ(main.parent, app.m_pMainDlg);
+        EXPECT_EQ(main.parent, app.MainDlg());
         EXPECT_EQ(main.rect, QRect(0, 28, 935, 622));
+        EXPECT_EQ(main.url, settings.startUrl);
         EXPECT_TRUE(main.servesExtension);
         EXPECT_EQ(g_pBackHandle, main.client.get());
-        EXPECT_TRUE(app.m_pMainDlg->isVisible());
-        EXPECT_EQ(app.m_pMainDlg->size(), QSize(935, 650));
+        EXPECT_TRUE(app.MainDlg()->isVisible());
+        EXPECT_EQ(app.MainDlg()->size(), QSize(935, 650));
 
         const auto& login = engine.browsers[1];
-        EXPECT_EQ(login.parent, app.m_pLoginDlg);
+        EXPECT_EQ(login.parent, app.LoginDlg());
         EXPECT_EQ(login.rect, QRect(0, 28, 935, 622));
         EXPECT_EQ(login.url, QString());
         EXPECT_FALSE(login.servesExtension);
         EXPECT_EQ(g_pLoginHandle, login.client.get());
-        EXPECT_FALSE(app.m_pLoginDlg->isVisible());
+        EXPECT_FALSE(app.LoginDlg()->isVisible());
 
         EXPECT_EQ(engine.extensionName, QStringLiteral("v8/test"));
         EXPECT_NE(engine.extensionHandler, nullptr);
@@ -62,6 +65,19 @@ TEST(ChromeAppTest, CreatesTheMainThenTheLoginBrowserBelowTheTitleStrip)
     engine.browsers.clear();
     EXPECT_EQ(g_pBackHandle, nullptr);
     EXPECT_EQ(g_pLoginHandle, nullptr);
+}
+
+// The window's close ends the engine's loop, as the main browser's does.
+TEST(ChromeAppTest, TheMainWindowsCloseEndsTheEnginesLoop)
+{
+    FakeEngine engine;
+    ChromeApp app;
+    app.OnContextInitialized(engine, Settings());
+    // The main browser's own close does not come into it.
+    g_pBackHandle->DoClose(*g_pBackHandle->GetBrowser());
+    app.MainDlg()->OnClose();
+    EXPECT_EQ(engine.quitRequests, 1);
+    EXPECT_EQ(engine.browsers[1].browser->closeRequests, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -1,11 +1,4 @@
-#include "bridge/client_v8_extension_handler.h"
-#include "clients/chrome_back_handle.h"
-#include "clients/chrome_login_handle.h"
-#include "engine/fake/fake_engine.h"
-#include "traced.h"
-
-#include <QWidget>
-#include <gtest/gtest.h>
+#include "page_functions_test.h"
 
 namespace quillon {
 namespace {
@@ -21,43 +14,14 @@ ScriptValue Int(int value)
 }
 
 // The handler with both browsers on the fake engine.
-class ExtensionHandlerTest : public testing::Test
+class ExtensionHandlerTest : public PageFunctionsTest
 {
 protected:
-    ExtensionHandlerTest()
-    {
-        m_engine.CreateBrowser(&m_mainDlg, {}, std::make_shared<ChromeBackHandle>(m_engine), QString(), true);
-        m_engine.CreateBrowser(&m_loginDlg, {}, std::make_shared<ChromeLoginHandle>(), QString(), false);
-    }
-
-    FakeFrame& MainFrame() { return *m_engine.browsers[0].browser->mainFrame; }
-    FakeFrame& LoginFrame() { return *m_engine.browsers[1].browser->mainFrame; }
-
-    // Calls Execute and returns what the script would see, with the trace.
-    struct Outcome
-    {
-        bool handled;
-        std::optional<ScriptValue> retval;
-        std::string trace;
-    };
-    Outcome Call(const char* name, const ScriptValueList& arguments)
-    {
-        Outcome outcome;
-        outcome.trace =
-            Traced([&] { outcome.handled = m_handler.Execute(QString::fromLatin1(name), arguments, outcome.retval); });
-        return outcome;
-    }
-
     bool NothingHappened()
     {
         return MainFrame().executedScripts.empty() && LoginFrame().loadedUrls.empty()
             && LoginFrame().loadedRequests.empty() && !m_loginDlg.isVisible();
     }
-
-    FakeEngine m_engine;
-    QWidget m_mainDlg;
-    QWidget m_loginDlg;
-    ClientV8ExtensionHandler m_handler{&m_mainDlg, &m_loginDlg};
 };
 
 TEST_F(ExtensionHandlerTest, WrongCountsAndTypesHaveNoEffect)

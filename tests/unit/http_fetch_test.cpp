@@ -77,12 +77,12 @@ Fetched Fetch(const std::string& url, const std::string& referrer = {}, const st
     Fetched fetched;
     bool over = false;
     fetched.trace = Traced([&] {
-        const PendingWork work = HttpFetch(url, referrer, cookie, text,
-                                           [&](bool transportError, QByteArray payload) {
-                                               fetched.transportError = transportError;
-                                               fetched.body = QByteArray::fromBase64(payload).toStdString();
-                                               over = true;
-                                           });
+        const auto done = [&](bool transportError, QByteArray payload) {
+            fetched.transportError = transportError;
+            fetched.body = QByteArray::fromBase64(payload).toStdString();
+            over = true;
+        };
+        const PendingWork work = HttpFetch(FetchSettings(), url, referrer, cookie, text, done);
         if (work) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return work(std::chrono::milliseconds(0)); }, 20000)) << url;
         }

@@ -1,13 +1,7 @@
-#include "bridge/client_v8_extension_handler.h"
-#include "clients/chrome_back_handle.h"
-#include "clients/chrome_login_handle.h"
-#include "engine/fake/fake_engine.h"
-#include "traced.h"
+#include "page_functions_test.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
-#include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
@@ -24,42 +18,23 @@ ScriptValue Int(int value)
 
 // The page's Login: size, show and centre the login window, then start the
 // login in the login browser.
-class LoginFunctionTest : public testing::Test
+class LoginFunctionTest : public PageFunctionsTest
 {
 protected:
-    LoginFunctionTest()
+    LoginFunctionTest() : PageFunctionsTest({}, false)
     {
         m_loginDlg.resize(935, 650);
         m_loginDlg.move(10, 20);
-        m_engine.CreateBrowser(&m_mainDlg, {}, std::make_shared<ChromeBackHandle>(m_engine), QString(), true);
     }
 
-    void CreateLoginBrowser()
-    {
-        m_engine.CreateBrowser(&m_loginDlg, {}, m_loginClient, QString(), false);
-    }
-
-    struct Outcome
-    {
-        bool handled;
-        std::string trace;
-    };
     Outcome Login(const ScriptValueList& arguments)
     {
-        std::optional<ScriptValue> retval;
-        bool handled = false;
-        const std::string trace = Traced([&] { handled = m_handler.Execute(QStringLiteral("Login"), arguments, retval); });
-        EXPECT_FALSE(retval);
-        return {handled, trace};
+        const Outcome outcome = Call("Login", arguments);
+        EXPECT_FALSE(outcome.retval);
+        return outcome;
     }
 
-    std::vector<QString> LoginLoads() { return m_engine.browsers.at(1).browser->mainFrame->loadedUrls; }
-
-    FakeEngine m_engine;
-    QWidget m_mainDlg;
-    QWidget m_loginDlg;
-    std::shared_ptr<ChromeLoginHandle> m_loginClient = std::make_shared<ChromeLoginHandle>();
-    ClientV8ExtensionHandler m_handler{&m_mainDlg, &m_loginDlg};
+    std::vector<QString> LoginLoads() { return LoginFrame().loadedUrls; }
 };
 
 TEST_F(LoginFunctionTest, ShowsTheWindowAtTheGivenSizeCentredAndStartsTheLogin)

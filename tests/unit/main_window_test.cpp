@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -162,12 +163,13 @@ TEST_F(MainWindowTest, MinimiseButtonMinimises)
     EXPECT_EQ(m_dlg.m_bMaximized, 0);
 }
 
-// Runs the application's loop until something ends it, and gives its exit code.
-int RunLoopAfter(const std::function<void()>& action)
+// How often the window asked for the end of the program once `action` has
+// run in the event loop.
+int QuitRequestsAfter(CVelmoraDlg& dlg, const std::function<void()>& action)
 {
+    QSignalSpy quit(&dlg, &CVelmoraDlg::quitRequested);
     QTimer::singleShot(0, action);
-    QTimer::singleShot(10000, [] { QApplication::exit(-1); });
-    return QApplication::exec();
+    return QTest::qWaitFor([&] { return !quit.isEmpty(); }) ? int(quit.size()) : 0;
 }
 
 struct CloseWay
@@ -185,11 +187,11 @@ class MainWindowCloseTest : public MainWindowTest, public testing::WithParamInte
 {
 };
 
-TEST_P(MainWindowCloseTest, AsksBothBrowsersToCloseAndEndsTheLoopWithZero)
+TEST_P(MainWindowCloseTest, AsksBothBrowsersToCloseAndForTheEnd)
 {
     CreateBrowsers();
     Show();
-    EXPECT_EQ(RunLoopAfter([this] { GetParam().close(m_dlg); }), 0);
+    EXPECT_EQ(QuitRequestsAfter(m_dlg, [this] { GetParam().close(m_dlg); }), 1);
     EXPECT_EQ(LoginBrowser().closeRequests, std::vector<bool>{true});
     EXPECT_EQ(MainBrowser().closeRequests, std::vector<bool>{true});
 }
@@ -210,20 +212,20 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const testing::TestParamInfo<CloseWay>& info) { return info.param.name; });
 
-TEST_F(MainWindowTest, CloseSkipsABrowserAlreadyClosingAndStillEnds)
+TEST_F(MainWindowTest, CloseSkipsABrowserAlreadyClosingAndStillAsksForTheEnd)
 {
     CreateBrowsers();
     Show();
     g_pLoginHandle->DoClose(*g_pLoginHandle->GetBrowser());
-    EXPECT_EQ(RunLoopAfter([this] { m_dlg.close(); }), 0);
+    EXPECT_EQ(QuitRequestsAfter(m_dlg, [this] { m_dlg.close(); }), 1);
     EXPECT_TRUE(LoginBrowser().closeRequests.empty());
     EXPECT_EQ(MainBrowser().closeRequests, std::vector<bool>{true});
 }
 
-TEST_F(MainWindowTest, CloseWithoutClientsStillEnds)
+TEST_F(MainWindowTest, CloseWithoutClientsStillAsksForTheEnd)
 {
     Show();
-    EXPECT_EQ(RunLoopAfter([this] { m_dlg.close(); }), 0);
+    EXPECT_EQ(QuitRequestsAfter(m_dlg, [this] { m_dlg.close(); }), 1);
 }
 
 QStringList MenuTexts(const QMenu& menu)

@@ -1,17 +1,11 @@
-#include "bridge/client_v8_extension_handler.h"
 #include "bridge/encodings.h"
 #include "bridge/page_requests.h"
-#include "clients/chrome_back_handle.h"
-#include "clients/chrome_login_handle.h"
-#include "engine/fake/fake_engine.h"
-#include "traced.h"
+#include "page_functions_test.h"
 
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QWidget>
-#include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
@@ -22,6 +16,7 @@ ScriptValue Str(const QString& text)
 }
 
 const QString kJsonAccept = QStringLiteral("application/json, text/javascript, */*; q=0.01");
+const QString kTradeOrigin = QStringLiteral("https://trade.example:8443");
 
 // An HTTP server on the loopback that answers every request with one body and
 // counts the requests it got.
@@ -59,29 +54,27 @@ private:
 };
 
 // Execute on the fake engine, with both browsers unless told otherwise.
-class PageRequestsTest : public testing::Test
+// The login browser's requests carry an origin that config.ini set.
+RequestSettings WithTradeOrigin()
+{
+    RequestSettings settings;
+    settings.buyerTradeOrigin = kTradeOrigin;
+    return settings;
+}
+
+class PageRequestsTest : public PageFunctionsTest
 {
 protected:
-    PageRequestsTest()
-    {
-        m_engine.CreateBrowser(&m_mainDlg, {}, std::make_shared<ChromeBackHandle>(m_engine), QString(), true);
-        m_engine.CreateBrowser(&m_loginDlg, {}, std::make_shared<ChromeLoginHandle>(), QString(), false);
-    }
-
-    FakeFrame& MainFrame() { return *m_engine.browsers.at(0).browser->mainFrame; }
-    FakeFrame& LoginFrame() { return *m_engine.browsers.at(1).browser->mainFrame; }
+    PageRequestsTest() : PageFunctionsTest(WithTradeOrigin()) {}
 
     // Calls a native function and returns its trace; fails the test unless
     // the call was handled without a return value.
     std::string Call(const char* name, const ScriptValueList& arguments)
     {
-        std::optional<ScriptValue> retval;
-        bool handled = false;
-        const std::string trace =
-            Traced([&] { handled = m_handler.Execute(QString::fromLatin1(name), arguments, retval); });
-        EXPECT_TRUE(handled) << name;
-        EXPECT_FALSE(retval) << name;
-        return trace;
+        const Outcome outcome = PageFunctionsTest::Call(name, arguments);
+        EXPECT_TRUE(outcome.handled) << name;
+        EXPECT_FALSE(outcome.retval) << name;
+        return outcome.trace;
     }
 
     // SetUrl as the engine runs it: the call, then its work until it is over.
@@ -93,11 +86,6 @@ protected:
                 << url.toStdString();
         }
     }
-
-    FakeEngine m_engine;
-    QWidget m_mainDlg;
-    QWidget m_loginDlg;
-    ClientV8ExtensionHandler m_handler{&m_mainDlg, &m_loginDlg};
 };
 
 TEST_F(PageRequestsTest, OpenUrlWhileHiddenRequestsAGetWithExactlyOriginAndReferer)
@@ -111,7 +99,7 @@ TEST_F(PageRequestsTest, OpenUrlWhileHiddenRequestsAGetWithExactlyOriginAndRefer
         const Request& request = LoginFrame().loadedRequests[0];
         EXPECT_EQ(request.method, QStringLiteral("GET"));
         EXPECT_EQ(request.url, url);
-        const Request::HeaderMap expected{{QStringLiteral("origin"), kBuyerTradeOrigin},
+        const Request::HeaderMap expected{{QStringLiteral("origin"), kTradeOrigin},
                                           {QStringLiteral("Referer"), referrer}};
         EXPECT_EQ(request.headers, expected);
         EXPECT_TRUE(request.postData.isEmpty());
@@ -149,7 +137,7 @@ TEST_F(PageRequestsTest, OpenUrlPostSendsTheBodyAsUtf8WhateverTheLoginWindowShow
         EXPECT_EQ(request.method, QStringLiteral("POST"));
         EXPECT_EQ(request.postData, utf8);
         const Request::HeaderMap expected{{QStringLiteral("Accept"), kJsonAccept},
-                                          {QStringLiteral("origin"), kBuyerTradeOrigin},
+                                          {QStringLiteral("origin"), kTradeOrigin},
                                           {QStringLiteral("Referer"), QStringLiteral("http://r.example/")}};
         EXPECT_EQ(request.headers, expected);
     }

@@ -1,61 +1,43 @@
-#include "bridge/http_fetch.h"
-#include "bridge/page_requests.h"
 #include "bridge/request_settings.h"
+#include "config_ini.h"
 #include "traced.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
 
-// Reads a config.ini holding `request` as its [request] section, and gives
-// the settings back to their defaults afterwards.
-class RequestSettingsTest : public testing::Test
+// The settings of a config.ini holding `request` as its [request] section,
+// with the trace lines reading it wrote.
+struct Read
 {
-protected:
-    ~RequestSettingsTest() override { Restore(); }
-
-    void Restore()
+    explicit Read(const QByteArray& request)
     {
-        kBuyerTradeOrigin = m_origin;
-        g_fetchTimeoutMs = m_timeoutMs;
-        g_fetchDeadlineMs = m_deadlineMs;
-        g_maxBodyBytes = m_maxBodyBytes;
+        const ConfigIni ini("[index]\nIP=http://127.0.0.1/\n[Request]\n" + request);
+        trace = Traced([&] { settings = RequestSettings::Read(ini.Path()); });
     }
 
-    std::string Read(const QByteArray& request)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("config.ini"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[index]\nIP=http://127.0.0.1/\n[Request]\n" + request);
-        file.close();
-        Restore();
-        return Traced([&] { RequestSettings::Read(path.toStdString()); });
-    }
-
-    QTemporaryDir m_dir;
-    const QString m_origin = kBuyerTradeOrigin;
-    const int m_timeoutMs = g_fetchTimeoutMs;
-    const int m_deadlineMs = g_fetchDeadlineMs;
-    const qint64 m_maxBodyBytes = g_maxBodyBytes;
+    RequestSettings settings;
+    std::string trace;
 };
 
-TEST_F(RequestSettingsTest, DefaultsAreTheBuyerTradeSiteThirtySecondsFiveMinutesAnd256MB)
+const RequestSettings kDefaults;
+
+TEST(RequestSettingsTest, DefaultsAreTheBuyerTradeSiteThirtySecondsFiveMinutesAnd256MB)
 {
-    EXPECT_EQ(m_origin, QStringLiteral("https://buyertrade.taobao.com"));
-    EXPECT_EQ(m_timeoutMs, 30000);
-    EXPECT_EQ(m_deadlineMs, 300000);
-    EXPECT_EQ(m_maxBodyBytes, qint64(256) << 20);
-    EXPECT_EQ(Read("other=1\n"), "");
-    EXPECT_EQ(kBuyerTradeOrigin, m_origin);
-    EXPECT_EQ(g_fetchTimeoutMs, m_timeoutMs);
+    EXPECT_EQ(kDefaults.buyerTradeOrigin, QStringLiteral("https://buyertrade.taobao.com"));
+    EXPECT_EQ(kDefaults.fetch.idleTimeoutMs, 30000);
+    EXPECT_EQ(kDefaults.fetch.deadlineMs, 300000);
+    EXPECT_EQ(kDefaults.fetch.maxBodyBytes, qint64(256) << 20);
+    const Read read("other=1\n");
+    EXPECT_EQ(read.trace, "");
+    EXPECT_EQ(read.settings.buyerTradeOrigin, kDefaults.buyerTradeOrigin);
+    EXPECT_EQ(read.settings.fetch.idleTimeoutMs, kDefaults.fetch.idleTimeoutMs);
+    EXPECT_EQ(RequestSettings::Read("").buyerTradeOrigin, kDefaults.buyerTradeOrigin);
 }
 
-TEST_F(RequestSettingsTest, BuyerTradeOriginTakesAnOriginOnly)
+TEST(RequestSettingsTest, BuyerTradeOriginTakesAnOriginOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"https://buyertrade.example.com", "https://buyertrade.example.com"},
@@ -68,41 +50,42 @@ TEST_F(RequestSettingsTest, BuyerTradeOriginTakesAnOriginOnly)
         {"https://", nullptr},
     };
     for (const auto& [value, expected] : cases) {
-        const std::string trace = Read(QByteArray("buyertradeorigin=") + value + "\n");
+        const Read read(QByteArray("buyertradeorigin=") + value + "\n");
         if (expected) {
-            EXPECT_EQ(kBuyerTradeOrigin, QString::fromLatin1(expected)) << value;
-            EXPECT_EQ(trace, "") << value;
+            EXPECT_EQ(read.settings.buyerTradeOrigin, QString::fromLatin1(expected)) << value;
+            EXPECT_EQ(read.trace, "") << value;
         } else {
-            EXPECT_EQ(kBuyerTradeOrigin, m_origin) << value;
-            EXPECT_NE(trace.find("BuyerTradeOrigin"), std::string::npos) << value;
+            EXPECT_EQ(read.settings.buyerTradeOrigin, kDefaults.buyerTradeOrigin) << value;
+            EXPECT_NE(read.trace.find("BuyerTradeOrigin"), std::string::npos) << value;
         }
     }
 }
 
-TEST_F(RequestSettingsTest, FetchLimitsTakeWholePositiveNumbers)
+TEST(RequestSettingsTest, FetchLimitsTakeWholePositiveNumbers)
 {
     struct Setting
     {
         const char* key;
-        std::function<qint64()> value;
+        std::function<qint64(const FetchSettings&)> value;
         qint64 unit;
         qint64 tooLarge;
     };
     const Setting settings[] = {
-        {"FetchTimeout", [] { return qint64(g_fetchTimeoutMs); }, 1000, 99999999},
-        {"FetchDeadline", [] { return qint64(g_fetchDeadlineMs); }, 1000, 99999999},
-        {"MaxBodyMB", [] { return g_maxBodyBytes; }, qint64(1) << 20, 99999999999},
+        {"FetchTimeout", [](const FetchSettings& fetch) { return qint64(fetch.idleTimeoutMs); }, 1000, 99999999},
+        {"FetchDeadline", [](const FetchSettings& fetch) { return qint64(fetch.deadlineMs); }, 1000, 99999999},
+        {"MaxBodyMB", [](const FetchSettings& fetch) { return fetch.maxBodyBytes; }, qint64(1) << 20, 99999999999},
     };
     for (const Setting& setting : settings) {
-        const qint64 before = setting.value();
+        const qint64 before = setting.value(kDefaults.fetch);
         const std::pair<std::string, int> cases[] = {
             {"5", 5}, {"1", 1}, {"600", 600},
             {"0", 0}, {"-3", 0}, {"2.5", 0}, {"5s", 0}, {"abc", 0}, {std::to_string(setting.tooLarge), 0},
         };
         for (const auto& [value, expected] : cases) {
-            const std::string trace = Read(QByteArray(setting.key) + " = " + QByteArray::fromStdString(value) + "\n");
-            EXPECT_EQ(setting.value(), expected ? expected * setting.unit : before) << setting.key << "=" << value;
-            EXPECT_EQ(trace.empty(), expected != 0) << setting.key << "=" << value;
+            const Read read(QByteArray(setting.key) + " = " + QByteArray::fromStdString(value) + "\n");
+            EXPECT_EQ(setting.value(read.settings.fetch), expected ? expected * setting.unit : before)
+                << setting.key << "=" << value;
+            EXPECT_EQ(read.trace.empty(), expected != 0) << setting.key << "=" << value;
         }
     }
 }
