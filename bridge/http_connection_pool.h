@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 
@@ -16,17 +17,26 @@ class HttpConnectionPool : public QObject
 public:
     explicit HttpConnectionPool(QObject* parent);
 
-    // A kept connection to `server`, now the caller's, or null.
-    QAbstractSocket* Take(const QString& server);
-    // Keeps `socket` for `server`. A kept connection that the server ends or
-    // sends anything on is dropped.
-    void Keep(const QString& server, QAbstractSocket* socket);
+    // A connection and the proxy it goes through.
+    struct Connection
+    {
+        QAbstractSocket* socket = nullptr;
+        QNetworkProxy proxy;
+    };
+
+    // A kept connection to `server` ("scheme://host[:port]"), now the
+    // caller's; one without a socket when there is none. Taking one asks the
+    // system for no proxy: the connection keeps the way it was made.
+    Connection Take(const QString& server);
+    // Keeps `connection` to `server`. A kept connection that the server ends
+    // or sends anything on is dropped.
+    void Keep(const QString& server, Connection connection);
 
 private:
     void Drop(QAbstractSocket* socket);
 
     static constexpr int kMaxPerServer = 6;
-    QMultiHash<QString, QAbstractSocket*> m_idle;
+    QMultiHash<QString, Connection> m_idle;
 };
 
 }  // namespace quillon

@@ -47,7 +47,10 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& target, const QByt
                            HttpConnectionPool& pool, BodySink sink, QObject* parent)
     : QObject(parent)
     , m_url(url)
-    , m_proxy(SystemProxyFor(url))
+    , m_host(HostLine(url))
+    , m_target(target)
+    , m_headerLines(headerLines)
+    , m_server(url.scheme().toLower() + QLatin1String("://") + QString::fromLatin1(m_host))
     , m_pool(pool)
     , m_sink(std::move(sink))
     , m_response([this](const char* data, std::size_t size) {
@@ -55,14 +58,6 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& target, const QByt
             m_stopped = true;
     })
 {
-    const QByteArray host = HostLine(url);
-    const QByteArray requestTarget =
-        AsksProxy(m_proxy, url) ? url.scheme().toLatin1().toLower() + "://" + host + target : target;
-    m_request = "GET " + requestTarget + " HTTP/1.1\r\nHost: " + host + "\r\n" + headerLines
-        + "Connection: Keep-Alive\r\n\r\n";
-    m_server = url.scheme().toLower() + QLatin1String("://") + QString::fromLatin1(host) + QLatin1Char(' ')
-        + QString::number(m_proxy.type()) + m_proxy.hostName() + QLatin1Char(':') + QString::number(m_proxy.port());
-
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleMs);
     connect(&m_idle, &QTimer::timeout, this, &HttpExchange::Abort);
@@ -76,10 +71,12 @@ HttpExchange::~HttpExchange()
 
 void HttpExchange::Open(bool allowKept)
 {
-    m_socket = allowKept ? m_pool.Take(m_server) : nullptr;
+    const HttpConnectionPool::Connection kept = allowKept ? m_pool.Take(m_server) : HttpConnectionPool::Connection();
+    m_socket = kept.socket;
     m_keptConnection = m_socket != nullptr;
     m_idle.start();
     if (m_keptConnection) {
+        m_proxy = kept.proxy;
         connect(m_socket, &QAbstractSocket::readyRead, this, &HttpExchange::Read);
         connect(m_socket, &QAbstractSocket::bytesWritten, &m_idle, qOverload<>(&QTimer::start));
         connect(m_socket, &QAbstractSocket::disconnected, this, &HttpExchange::OnClosed);
@@ -88,6 +85,7 @@ void HttpExchange::Open(bool allowKept)
         return;
     }
 
+    m_proxy = SystemProxyFor(m_url);
     const bool https = IsHttps(m_url);
     QSslSocket* tls = https ? new QSslSocket : nullptr;
     m_socket = tls ? static_cast<QAbstractSocket*>(tls) : new QTcpSocket;
@@ -116,7 +114,10 @@ void HttpExchange::Open(bool allowKept)
 void HttpExchange::Send()
 {
     m_idle.start();
-    m_socket->write(m_request);
+    const QByteArray target =
+        AsksProxy(m_proxy, m_url) ? m_url.scheme().toLatin1().toLower() + "://" + m_host + m_target : m_target;
+    m_socket->write("GET " + target + " HTTP/1.1\r\nHost: " + m_host + "\r\n" + m_headerLines
+                    + "Connection: Keep-Alive\r\n\r\n");
 }
 
 void HttpExchange::Read()
@@ -173,7 +174,7 @@ void HttpExchange::Finish()
     m_socket->disconnect(this);
     if (!m_stopped && m_response.Reusable() && m_socket->state() == QAbstractSocket::ConnectedState
         && m_socket->bytesAvailable() == 0) {
-        m_pool.Keep(m_server, std::exchange(m_socket, nullptr));
+        m_pool.Keep(m_server, {std::exchange(m_socket, nullptr), m_proxy});
     } else {
         m_socket->abort();
         std::exchange(m_socket, nullptr)->deleteLater();

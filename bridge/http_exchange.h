@@ -18,7 +18,8 @@ namespace quillon {
 class HttpConnectionPool;
 
 // One GET and its response, in the fetch thread, over a kept connection to
-// the server or a new one (through the system's proxy, TLS for https). It
+// the server or a new one (through the proxy the system names for it, TLS for
+// https). It
 // sends exactly the header lines it is given besides "Host" and
 // "Connection"; nothing is added behind the caller's back.
 class HttpExchange : public QObject
@@ -54,7 +55,9 @@ private:
     void Finish();
 
     QUrl m_url;
-    QByteArray m_request;
+    QByteArray m_host;
+    QByteArray m_target;
+    QByteArray m_headerLines;
     QString m_server;
     QNetworkProxy m_proxy;
     HttpConnectionPool& m_pool;

@@ -164,12 +164,17 @@ private:
                 return Take(*transfer, response, data, size);
             },
             this);
-        // The deadline spans the redirects.
-        const qint64 left = std::max<qint64>(transfer->deadlineMs - transfer->started.elapsed(), 0);
-        QTimer::singleShot(std::chrono::milliseconds(left), exchange, [exchange] {
+        // The deadline spans the redirects. Its timer goes with the exchange:
+        // a single-shot timer would stay registered, doing nothing, until it
+        // fired, and every fetch would add one.
+        auto* deadline = new QTimer(exchange);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, exchange, [exchange] {
             Trace("str   =   fetch deadline passed\n ");
             exchange->Abort();
         });
+        deadline->start(std::chrono::milliseconds(
+            std::max<qint64>(transfer->deadlineMs - transfer->started.elapsed(), 0)));
         connect(exchange, &HttpExchange::finished, this, [this, transfer, exchange] {
             exchange->deleteLater();
             OnFinished(transfer, *exchange);
