@@ -1,6 +1,7 @@
 #include "bridge/result_encoder.h"
 
 #include "bridge/encodings.h"
+#include "platform/spare_buffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,10 @@ ResultEncoder::ResultEncoder(Text text, std::size_t expectedLength) : m_text(tex
 {
     // GBK as UTF-8 is at most half as long again.
     const std::size_t textLength = text == Text::FromGbk ? expectedLength + expectedLength / 2 : expectedLength;
-    m_payload.resize(qsizetype((textLength + 2) / 3 * 4 + 4));
+    const qsizetype payloadLength = qsizetype((textLength + 2) / 3 * 4 + 4);
+    if (payloadLength >= SpareBuffer::kSmallest)
+        m_payload = SpareBuffer::Take();
+    m_payload.resize(payloadLength);
     if (text == Text::FromGbk) {
         m_gbk = iconv_open("UTF-8", "GBK");
         m_converted.resize(kConvertedPiece);

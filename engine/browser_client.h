@@ -93,8 +93,8 @@ public:
         (void)browser; (void)status;
     }
 
-    // A download the page started. Nothing is ever saved unless a client
-    // accepts it, and no client of ours does.
+    // A download the page started. The engine cancels every download once
+    // its client has heard of it: nothing is ever saved.
     virtual void OnBeforeDownload(Browser& browser, const QString& suggestedName)
     {
         (void)browser; (void)suggestedName;

@@ -1,6 +1,7 @@
 #include "engine/qt/pulled_results.h"
 
 #include "engine/qt/origin.h"
+#include "platform/spare_buffer.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -8,6 +9,27 @@
 #include <QWebEngineUrlScheme>
 
 namespace quillon {
+
+namespace {
+
+// A result as the engine reads it; its memory serves the next one once read.
+class ResultBody : public QBuffer
+{
+public:
+    ResultBody(QByteArray text, QObject* parent) : QBuffer(parent)
+    {
+        setData(std::move(text));
+        open(QIODevice::ReadOnly);
+    }
+
+    ~ResultBody() override
+    {
+        close();
+        SpareBuffer::Give(std::exchange(buffer(), QByteArray()));
+    }
+};
+
+}  // namespace
 
 const QByteArray PulledResults::kScheme = QByteArrayLiteral("quillon-result");
 
@@ -50,9 +72,7 @@ void PulledResults::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    auto* body = new QBuffer(job);
-    body->setData(std::move(found->second.text));
-    body->open(QIODevice::ReadOnly);
+    auto* body = new ResultBody(std::move(found->second.text), job);
     m_kept.erase(found);
     job->reply(QByteArrayLiteral("text/plain; charset=us-ascii"), body);
 }

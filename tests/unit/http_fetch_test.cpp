@@ -1,4 +1,5 @@
 #include "bridge/http_fetch.h"
+#include "platform/spare_buffer.h"
 #include "traced.h"
 
 #include <QFile>
@@ -67,6 +68,7 @@ private:
 struct Fetched
 {
     bool transportError = true;
+    QByteArray payload;
     std::string body;
     std::string trace;
 };
@@ -80,6 +82,7 @@ Fetched Fetch(const std::string& url, const std::string& referrer = {}, const st
         const auto done = [&](bool transportError, QByteArray payload) {
             fetched.transportError = transportError;
             fetched.body = QByteArray::fromBase64(payload).toStdString();
+            fetched.payload = std::move(payload);
             over = true;
         };
         const PendingWork work = HttpFetch(FetchSettings(), url, referrer, cookie, text, done);
@@ -148,6 +151,28 @@ TEST(HttpFetchTest, GbkCutAnywhereByTheWireArrivesWholeAsUtf8WithoutLineFeeds)
     const Fetched fetched = Fetch(server.Url("/gbk"), {}, {}, ResultEncoder::Text::FromGbk);
     EXPECT_FALSE(fetched.transportError);
     EXPECT_EQ(QString::fromUtf8(fetched.body), QStringLiteral("已买到的宝贝订单 中文\r").repeated(50));
+}
+
+// A large payload is built in the memory a read one gave back, and carries
+// nothing of what that held.
+TEST(HttpFetchTest, ALargePayloadReusesTheSpareBufferWhole)
+{
+    const auto response = [](qsizetype length, char c) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n"
+            + QByteArray(length, c);
+    };
+    ScriptedServer first(response(3 << 20, 'x'), false);
+    ScriptedServer second(response((1 << 20) + 7, 'y'), false);
+
+    Fetched before = Fetch(first.Url("/page"));
+    ASSERT_EQ(before.body, std::string(3 << 20, 'x'));
+    const char* const memory = before.payload.constData();
+    SpareBuffer::Give(std::move(before.payload));
+
+    const Fetched after = Fetch(second.Url("/page"));
+    EXPECT_FALSE(after.transportError);
+    EXPECT_EQ(after.body, std::string((1 << 20) + 7, 'y'));
+    EXPECT_EQ(after.payload.constData(), memory);
 }
 
 TEST(HttpFetchTest, ABodyWhoseFramingBreaksIsATransportError)
