@@ -2,6 +2,8 @@
 baseline (B) interleaved A B A B, medians with min-max, one `ratio` line per
 measure, and the bare engine (bench/bare_engine) that baselines run in."""
 
+import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -12,6 +14,35 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402,F401
+
+
+def options(doc, rounds, **more):
+    """The command line of a benchmark whose docstring is `doc`: --binary,
+    --rounds (`rounds` by default) and, for each of `more`, an integer option
+    of that name and default. Points the harness at the binary and notes the
+    machine's load."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--binary", default=harness.BINARY)
+    parser.add_argument("--rounds", type=int, default=rounds)
+    for name, default in more.items():
+        parser.add_argument("--" + name, type=int, default=default)
+    parsed = parser.parse_args()
+    harness.BINARY = parsed.binary
+    load_note()
+    return parsed
+
+
+@contextlib.contextmanager
+def program_and_bare_engine(program_binary):
+    """The program on the simulator's app page and the bare engine on the
+    same page, both loaded: (simulator, bare engine)."""
+    with harness.program_on_app_page() as (sim, _):
+        bare = BareEngine(bare_engine_binary(program_binary), sim.url("/app/?channel=bare"))
+        try:
+            bare.wait_loaded()
+            yield sim, bare
+        finally:
+            bare.stop()
 
 
 def interleaved(rounds, program, baseline):

@@ -13,10 +13,7 @@ of batches timed in the page:
     python3 bench/channel_bench.py [--binary build/Quillon] [--rounds 7]
 """
 
-import argparse
-
 import bench_common
-import harness
 
 # The median per call of batches: performance.now() is too coarse for one call.
 MEASURE = """(function () {
@@ -40,32 +37,21 @@ CASES = [
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", default=harness.BINARY)
-    parser.add_argument("--rounds", type=int, default=7)
-    options = parser.parse_args()
-    harness.BINARY = options.binary
-    bench_common.load_note()
+    options = bench_common.options(__doc__, rounds=7)
+    with bench_common.program_and_bare_engine(options.binary) as (sim, bare):
+        for name, label, arg, call, size, batches, bare_command in CASES:
+            def program():
+                return float(sim.value(MEASURE % {"arg": arg, "call": call, "size": size, "batches": batches},
+                                       timeout=600))
 
-    with harness.program_on_app_page() as (sim, _):
-        bare = bench_common.BareEngine(bench_common.bare_engine_binary(options.binary), sim.url("/app/?channel=bare"))
-        try:
-            bare.wait_loaded()
-            for name, label, arg, call, size, batches, bare_command in CASES:
-                def program():
-                    return float(sim.value(MEASURE % {"arg": arg, "call": call, "size": size, "batches": batches},
-                                           timeout=600))
+            def baseline():
+                return bare.command("%s %d %d" % (bare_command, size, batches))
 
-                def baseline():
-                    return bare.command("%s %d %d" % (bare_command, size, batches))
-
-                program()
-                baseline()
-                a, b = bench_common.interleaved(options.rounds, program, baseline)
-                bench_common.report(name, "%s, per call (median of %d batches of %d)" % (label, batches, size),
-                                    a, "bare prompt", b)
-        finally:
-            bare.stop()
+            program()
+            baseline()
+            a, b = bench_common.interleaved(options.rounds, program, baseline)
+            bench_common.report(name, "%s, per call (median of %d batches of %d)" % (label, batches, size),
+                                a, "bare prompt", b)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ the bare engine (bench/bare_engine) on the same page, and interleaves rounds:
     python3 bench/page_requests_bench.py [--binary build/Quillon] [--trips 200] [--rounds 7]
 """
 
-import argparse
 import json
 import urllib.request
 
@@ -48,40 +47,28 @@ def page_round_trips(sim, url, trips, charset=""):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", default=harness.BINARY)
-    parser.add_argument("--trips", type=int, default=200)
-    parser.add_argument("--rounds", type=int, default=7)
-    options = parser.parse_args()
-    harness.BINARY = options.binary
-    bench_common.load_note()
+    options = bench_common.options(__doc__, rounds=7, trips=200)
+    with bench_common.program_and_bare_engine(options.binary) as (sim, bare):
+        small = sim.url("/market/bytes?n=1024")
+        large = sim.url("/market/large?mb=10&gbk=1")
+        urllib.request.urlopen(large, timeout=120).read()  # the simulator makes it once
 
-    with harness.program_on_app_page() as (sim, _):
-        bare = bench_common.BareEngine(bench_common.bare_engine_binary(options.binary), sim.url("/app/?channel=bare"))
-        try:
-            bare.wait_loaded()
-            small = sim.url("/market/bytes?n=1024")
-            large = sim.url("/market/large?mb=10&gbk=1")
-            urllib.request.urlopen(large, timeout=120).read()  # the simulator makes it once
+        page_round_trips(sim, small, 50)
+        bare.command("get 50 " + small)
+        bare.command("prompt 50 2")
+        program, baseline = bench_common.interleaved(
+            options.rounds, lambda: page_round_trips(sim, small, options.trips),
+            lambda: bare.command("get %d %s" % (options.trips, small))
+            + bare.command("prompt %d 5" % (options.trips // 5)))
+        bench_common.report("setUrl1KB", "SetUrl, 1 KB body, call to OnJsResult (mean of %d sequential trips)"
+                            % options.trips, program, "bare GET + bare prompt (medians)", baseline)
 
-            page_round_trips(sim, small, 50)
-            bare.command("get 50 " + small)
-            bare.command("prompt 50 2")
-            program, baseline = bench_common.interleaved(
-                options.rounds, lambda: page_round_trips(sim, small, options.trips),
-                lambda: bare.command("get %d %s" % (options.trips, small))
-                + bare.command("prompt %d 5" % (options.trips // 5)))
-            bench_common.report("setUrl1KB", "SetUrl, 1 KB body, call to OnJsResult (mean of %d sequential trips)"
-                                % options.trips, program, "bare GET + bare prompt (medians)", baseline)
-
-            page_round_trips(sim, large, 1, "gbk")
-            program, baseline = bench_common.interleaved(
-                options.rounds, lambda: page_round_trips(sim, large, 1, "gbk"),
-                lambda: bench_common.timed("curl -s '%s' | iconv -f GBK -t UTF-8 | base64 -w0" % large))
-            bench_common.report("setUrl10MB", "10 MB GBK page, call to OnJsResult with its UTF-8 text in Base64",
-                                program, "curl | iconv | base64", baseline)
-        finally:
-            bare.stop()
+        page_round_trips(sim, large, 1, "gbk")
+        program, baseline = bench_common.interleaved(
+            options.rounds, lambda: page_round_trips(sim, large, 1, "gbk"),
+            lambda: bench_common.timed("curl -s '%s' | iconv -f GBK -t UTF-8 | base64 -w0" % large))
+        bench_common.report("setUrl10MB", "10 MB GBK page, call to OnJsResult with its UTF-8 text in Base64",
+                            program, "curl | iconv | base64", baseline)
 
 
 if __name__ == "__main__":

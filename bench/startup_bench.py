@@ -13,7 +13,6 @@ page):
     python3 bench/startup_bench.py [--binary build/Quillon] [--rounds 5]
 """
 
-import argparse
 import time
 
 import bench_common
@@ -35,12 +34,7 @@ def measure(start, channel, sim):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", default=harness.BINARY)
-    parser.add_argument("--rounds", type=int, default=5)
-    options = parser.parse_args()
-    harness.BINARY = options.binary
-    bench_common.load_note()
+    options = bench_common.options(__doc__, rounds=5)
     bare_binary = bench_common.bare_engine_binary(options.binary)
 
     sim = harness.Simulator()
