@@ -57,8 +57,12 @@ bool NativeCallHost::HandlePrompt(const QUrl& securityOrigin, const QString& mes
     std::optional<QString> reply;
     if (message == m_helloMarker)
         reply = Hello(securityOrigin, payload);
+    else if (message == NativeChannel::kApartMarker)
+        reply = IsTrusted(securityOrigin) ? KeepApart(securityOrigin, payload) : std::nullopt;
     else if (message == NativeChannel::kMarker || message == NativeChannel::kMainFrameMarker)
-        reply = IsTrusted(securityOrigin) ? Call(payload, message == NativeChannel::kMainFrameMarker) : std::nullopt;
+        reply = IsTrusted(securityOrigin)
+                    ? Call(payload, TakeApart(securityOrigin), message == NativeChannel::kMainFrameMarker)
+                    : std::nullopt;
     else if (message == NativeChannel::kWaitMarker)
         reply = IsTrusted(securityOrigin) ? Wait(payload) : std::nullopt;
     else
@@ -104,11 +108,25 @@ std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const Q
     return NativeChannel::kHelloYes;
 }
 
-std::optional<QString> NativeCallHost::Call(const QString& payload, bool fromMainFrame)
+std::optional<QString> NativeCallHost::KeepApart(const QUrl& securityOrigin, const QString& argument)
+{
+    m_apart = Apart{OriginOf(securityOrigin), argument};
+    return QString();
+}
+
+std::optional<QString> NativeCallHost::TakeApart(const QUrl& securityOrigin)
+{
+    const std::optional<Apart> apart = std::exchange(m_apart, std::nullopt);
+    if (!apart || apart->origin != OriginOf(securityOrigin))
+        return std::nullopt;
+    return apart->argument;
+}
+
+std::optional<QString> NativeCallHost::Call(const QString& payload, std::optional<QString> apart, bool fromMainFrame)
 {
     QString name;
     ScriptValueList arguments;
-    if (!NativeChannel::DecodeCall(payload, name, arguments))
+    if (!NativeChannel::DecodeCall(payload, name, arguments, std::move(apart)))
         return std::nullopt;
 
     const MainFrameAnswer answer(*this, fromMainFrame);

@@ -95,7 +95,10 @@ private:
         NativeCallHost& m_host;
     };
 
-    std::optional<QString> Call(const QString& payload, bool fromMainFrame);
+    // The argument a call's script sends before the call, kept for that call.
+    std::optional<QString> KeepApart(const QUrl& securityOrigin, const QString& argument);
+    std::optional<QString> TakeApart(const QUrl& securityOrigin);
+    std::optional<QString> Call(const QString& payload, std::optional<QString> apart, bool fromMainFrame);
     std::optional<QString> Wait(const QString& pendingReply);
     // A call's answer, with the page's calls made while it ran.
     QString Answer(bool handled, const std::optional<ScriptValue>& retval);
@@ -109,6 +112,12 @@ private:
     bool m_topHello = false;
     // Whether the channel serves the main frame's document.
     bool m_topServed = false;
+    struct Apart
+    {
+        QString origin;
+        QString argument;
+    };
+    std::optional<Apart> m_apart;
 
     int m_callDepth = 0;
     quint64 m_lastCallId = 0;

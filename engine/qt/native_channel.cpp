@@ -12,6 +12,7 @@ const QString NativeChannel::kMarker = QStringLiteral("quillon:native");
 const QString NativeChannel::kMainFrameMarker = QStringLiteral("quillon:native:main");
 const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
 const QString NativeChannel::kPendingPrefix = QStringLiteral("quillon:pending:");
+const QString NativeChannel::kApartMarker = QStringLiteral("quillon:apart");
 const QString NativeChannel::kTopDocument = QStringLiteral("top");
 const QString NativeChannel::kHelloYes = QStringLiteral("yes");
 
@@ -90,8 +91,13 @@ constexpr char kChannelScript[] = R"JS((function () {
   function run(c) { waiting[end++] = c; next(); }
   Object.defineProperty(window, '__quillonResult', { value: run });
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
-    var call = item('f', name);
-    for (var i = 0; i < args.length; ++i) call += typed(args[i]);
+    var call = item('f', name), apart = -1;
+    for (var i = 0; i < args.length; ++i) {
+      var a = args[i];
+      if (typeof a === 'string' && a.length >= 65536 && (apart < 0 || a.length > args[apart].length)) apart = i;
+    }
+    for (var j = 0; j < args.length; ++j) call += j === apart ? item('a', '') : typed(args[j]);
+    if (apart >= 0 && ask(%9, args[apart]) === null) return undefined;
     var reply = ask(marker, call);
     while (typeof reply === 'string' && reply.lastIndexOf(%5, 0) === 0) reply = ask(%6, reply);
     if (reply === null || reply === '') return undefined;
@@ -189,10 +195,11 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
     const auto literal = [](const QString& text) { return Literal(text); };
     return QString::fromLatin1(kChannelScript)
         .arg(literal(helloMarker), literal(kTopDocument), literal(kHelloYes), literal(kMarker), literal(kPendingPrefix),
-             literal(kWaitMarker), literal(kMainFrameMarker), source);
+             literal(kWaitMarker), literal(kMainFrameMarker), source, literal(kApartMarker));
 }
 
-bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments)
+bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments,
+                               std::optional<QString> apart)
 {
     qsizetype pos = 0;
     QChar tag;
@@ -203,8 +210,16 @@ bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValu
     arguments.clear();
     while (pos < payload.size()) {
         ScriptValue value;
-        if (!ReadItem(payload, pos, tag, text) || !DecodeValue(tag, text, value))
+        if (!ReadItem(payload, pos, tag, text))
             return false;
+        if (tag == QLatin1Char('a')) {
+            // Sent apart, once: its text is never copied.
+            if (!text.isEmpty() || !apart)
+                return false;
+            value = ScriptValue::CreateString(*std::exchange(apart, std::nullopt));
+        } else if (!DecodeValue(tag, text, value)) {
+            return false;
+        }
         arguments.push_back(std::move(value));
     }
     return true;

@@ -30,6 +30,11 @@ public:
     // that reply, until it gets the call's own answer.
     static const QString kWaitMarker;
     static const QString kPendingPrefix;
+    // A call's longest string argument, when long, goes just before the call
+    // as the payload of a prompt of its own with this message, so that the
+    // script never copies it into the call's text; the call names it with an
+    // "a" item.
+    static const QString kApartMarker;
     // The hello's payload from a top-level document, and the browser's yes.
     static const QString kTopDocument;
     static const QString kHelloYes;
@@ -38,8 +43,11 @@ public:
     // in every frame; `helloMarker` is the hello's prompt message.
     static QString BuildScript(const QString& extensionSource, const QString& helloMarker);
 
-    // Decodes a call sent by the script. False when `payload` is malformed.
-    static bool DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments);
+    // Decodes a call sent by the script, with the argument sent apart before
+    // it, if any. False when `payload` is malformed, or names an argument
+    // sent apart that did not come.
+    static bool DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments,
+                           std::optional<QString> apart = std::nullopt);
 
     // What the script's prompt() receives for a call: its value when it was
     // handled and gave one, and `calls` (EncodeCall's), which the page makes

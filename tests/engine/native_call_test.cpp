@@ -44,6 +44,24 @@ TEST_F(NativeCallTest, TrustedPageCallsWithTypedArgumentsAndGetsTheValue)
                                                    ScriptValue::CreateBool(true)}));
 }
 
+// The longest string argument, when long, travels apart from the call; it
+// and every other argument arrive whole and in their places.
+TEST_F(NativeCallTest, LongArgumentsArriveWholeInTheirPlaces)
+{
+    auto client = std::make_shared<RecordingClient>();
+    const auto browser = OpenApp(client);
+    Evaluate(*browser, QStringLiteral("var a = 'a'.repeat(70000), b = 'b\\u0000:'.repeat(40000);"
+                                      "t.Call(a, 1, b); t.Call(a);"));
+    ASSERT_EQ(m_handler.calls.size(), 2u);
+    const ScriptValue a = ScriptValue::CreateString(QString(70000, QLatin1Char('a')));
+    QString b;
+    for (int i = 0; i < 40000; ++i)
+        b += QStringLiteral("b") + QChar(0) + QStringLiteral(":");
+    EXPECT_EQ(m_handler.calls[0], ScriptValueList({a, ScriptValue::CreateInt(1), ScriptValue::CreateString(b)}));
+    EXPECT_EQ(m_handler.calls[1],
+              ScriptValueList({a, ScriptValue::CreateUndefined(), ScriptValue::CreateUndefined()}));
+}
+
 TEST_F(NativeCallTest, PagesOfOtherOriginsGetNothing)
 {
     auto client = std::make_shared<RecordingClient>();
@@ -53,6 +71,7 @@ TEST_F(NativeCallTest, PagesOfOtherOriginsGetNothing)
     ASSERT_TRUE(WaitForLine(*client, "end main " + other));
     EXPECT_EQ(Evaluate(*browser, QStringLiteral("typeof t")).toString(), QStringLiteral("undefined"));
     EXPECT_TRUE(Evaluate(*browser, QStringLiteral("prompt('quillon:native', 'f4:Call')")).isNull());
+    EXPECT_TRUE(Evaluate(*browser, QStringLiteral("prompt('quillon:apart', 'text')")).isNull());
     EXPECT_TRUE(m_handler.calls.empty());
 }
 

@@ -40,6 +40,36 @@ TEST(NativeChannelTest, StringsKeepEveryCharacter)
     EXPECT_EQ(arguments[1], ScriptValue::CreateString(QString()));
 }
 
+// The argument sent apart takes the place of its "a" item, once.
+TEST(NativeChannelTest, AnArgumentSentApartTakesItsItemsPlace)
+{
+    struct Case
+    {
+        const char* payload;
+        std::optional<QString> apart;
+        std::optional<ScriptValueList> arguments;
+    };
+    const QString big = QString(70000, QLatin1Char('b'));
+    const Case cases[] = {
+        {"f4:Calls1:xa0:i1:5", big,
+         ScriptValueList{ScriptValue::CreateString(QStringLiteral("x")), ScriptValue::CreateString(big),
+                         ScriptValue::CreateInt(5)}},
+        {"f4:Calls1:x", big, ScriptValueList{ScriptValue::CreateString(QStringLiteral("x"))}},
+        {"f4:Calla0:", std::nullopt, std::nullopt},
+        {"f4:Calla1:x", big, std::nullopt},
+        {"f4:Calla0:a0:", big, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QString name;
+        ScriptValueList arguments;
+        const bool decoded = NativeChannel::DecodeCall(QString::fromLatin1(c.payload), name, arguments, c.apart);
+        EXPECT_EQ(decoded, c.arguments.has_value()) << c.payload;
+        if (decoded && c.arguments) {
+            EXPECT_EQ(arguments, *c.arguments) << c.payload;
+        }
+    }
+}
+
 // A call without a value or results gets the empty answer, which the script
 // turns into undefined; results ride after the value.
 TEST(NativeChannelTest, AnswersCarryAHandledCallsValueAndTheResultsMadeMeanwhile)
