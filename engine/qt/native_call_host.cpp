@@ -215,6 +215,7 @@ void NativeCallHost::DocumentGone()
     m_queuedScripts = 0;
     m_topHello = false;
     m_topServed = false;
+    m_apart.reset();
 }
 
 }  // namespace quillon
