@@ -22,6 +22,7 @@ void SpareBuffer::Give(QByteArray buffer)
 {
     if (!buffer.isDetached() || buffer.capacity() < kSmallest || buffer.capacity() > kLargest)
         return;
+    // The spare it replaces is freed after the lock is let go.
     QByteArray before;
     {
         const std::lock_guard lock(g_spareMutex);
