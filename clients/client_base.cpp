@@ -12,7 +12,7 @@ QWidget* ClientBase::GetBrowserHwnd() const
 
 bool ClientBase::OnBeforePopup(Browser& browser, const QString& targetUrl, WindowOpenDisposition disposition)
 {
-    return ApplyPopupPolicy(browser, targetUrl, disposition);
+    return ApplyPopupPolicy(browser, targetUrl, disposition, m_popupRate);
 }
 
 void ClientBase::OnAfterCreated(const std::shared_ptr<Browser>& browser)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clients/page_process_recovery.h"
+#include "clients/popup_rate_limit.h"
 #include "engine/browser_client.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ protected:
 private:
     std::shared_ptr<Browser> m_browser;
     PageProcessRecovery m_recovery;
+    PopupRateLimit m_popupRate;
     bool m_closing = false;
 };
 

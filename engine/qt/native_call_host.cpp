@@ -3,6 +3,7 @@
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
 #include "engine/qt/pulled_results.h"
+#include "platform/trace.h"
 
 #include <QUuid>
 #include <QWebEnginePage>
@@ -65,6 +66,10 @@ bool NativeCallHost::HandlePrompt(const QUrl& securityOrigin, const QString& mes
                     : std::nullopt;
     else if (message == NativeChannel::kWaitMarker)
         reply = IsTrusted(securityOrigin) ? Wait(payload) : std::nullopt;
+    else if (message == NativeChannel::kResultsMarker)
+        reply = IsTrusted(securityOrigin) && payload == NativeChannel::kTopDocument && m_topServed
+                    ? NativeChannel::EncodeCalls(std::exchange(m_outbox, {}).calls)
+                    : std::optional<QString>();
     else
         return false;
     answered = reply.has_value();
@@ -165,7 +170,7 @@ std::optional<QString> NativeCallHost::Wait(const QString& pendingReply)
 QString NativeCallHost::Answer(bool handled, const std::optional<ScriptValue>& retval)
 {
     // What the call's work sent is known only once the work is over.
-    return NativeChannel::EncodeResult(handled, retval, std::exchange(m_answerCalls, {}));
+    return NativeChannel::EncodeResult(handled, retval, std::exchange(m_answerCalls, {}).calls);
 }
 
 NativeCallHost::MainFrameAnswer::MainFrameAnswer(NativeCallHost& host, bool fromMainFrame) : m_host(host)
@@ -176,9 +181,10 @@ NativeCallHost::MainFrameAnswer::MainFrameAnswer(NativeCallHost& host, bool from
 NativeCallHost::MainFrameAnswer::~MainFrameAnswer()
 {
     m_host.m_answeringMainFrame = false;
-    // An answer that did not carry them (the call still waits): queued as they came.
-    for (const QString& call : std::exchange(m_host.m_answerCalls, {}))
-        m_host.RunScript(NativeChannel::ResultScript(call));
+    // An answer that did not carry them (the call still waits): they wait for the page as they came.
+    const EncodedCalls left = std::exchange(m_host.m_answerCalls, {});
+    for (qsizetype i = 0; i < left.calls.size(); ++i)
+        m_host.Post(left.functions[i], left.calls[i]);
 }
 
 void NativeCallHost::RunScript(const QString& code)
@@ -193,18 +199,34 @@ void NativeCallHost::RunScript(const QString& code)
 
 void NativeCallHost::CallPageFunction(const FunctionCall& call)
 {
+    // Results are the user's data: they go to the app's own document at the
+    // top of this page, and to nothing that has taken its place.
+    if (!m_topServed) {
+        TraceDropped(call.function);
+        return;
+    }
     QString pullAddress;
     if (call.argument && call.argument->size() > kPullAbove && m_pulled)
         pullAddress = m_pulled->Keep(*call.argument, m_trustedOrigins, this);
-    if (m_answeringMainFrame && m_queuedScripts == 0) {
-        m_answerCalls << NativeChannel::EncodeCall(call, pullAddress);
+    QString encoded = NativeChannel::EncodeCall(call, pullAddress);
+    if (m_answeringMainFrame && m_queuedScripts == 0 && m_outbox.calls.isEmpty()) {
+        m_answerCalls.Add(call.function, std::move(encoded));
         return;
     }
-    // Where the channel serves the document, calls go through it, so that
-    // those behind a large one the page is still reading wait for it.
-    RunScript(m_topServed || !pullAddress.isEmpty()
-                  ? NativeChannel::ResultScript(NativeChannel::EncodeCall(call, pullAddress))
-                  : call.ScriptText());
+    Post(call.function, std::move(encoded));
+}
+
+void NativeCallHost::Post(const QString& function, QString encoded)
+{
+    const bool ring = m_outbox.calls.isEmpty();
+    m_outbox.Add(function, std::move(encoded));
+    if (ring)
+        RunScript(NativeChannel::kResultsScript);
+}
+
+void NativeCallHost::TraceDropped(const QString& function)
+{
+    TraceStr(function + QStringLiteral(" not sent: the main frame holds no document of the app"));
 }
 
 void NativeCallHost::DocumentGone()
@@ -213,6 +235,9 @@ void NativeCallHost::DocumentGone()
         m_pulled->DropOwnedBy(this);
     ++m_document;
     m_queuedScripts = 0;
+    // What the document never asked for is not kept for the next one.
+    for (const QString& function : std::exchange(m_outbox, {}).functions)
+        TraceDropped(function);
     m_topHello = false;
     m_topServed = false;
     m_apart.reset();

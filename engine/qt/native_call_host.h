@@ -29,11 +29,14 @@ class PulledResults;
 // slices that run no events, between which the page asks again; whatever a
 // call asks to happen after it (a close) happens once its prompt has returned.
 //
-// Calls of the page's functions (results) run in the order made, after the
-// call running now has returned. Those made while the main frame's call is
-// answered, with no script of ours still queued, go with the answer; others
-// are queued scripts. An argument over a megabyte is never made into script
-// text: the page reads it from PulledResults.
+// Calls of the page's functions (results) go only to a document of a trusted
+// origin at the top of the page; with any other document there, they are
+// dropped with a trace line, and none waits for the app's page to come back.
+// They run in the order made, after the call running now has returned. Those
+// made while the main frame's call is answered, with nothing of ours still
+// queued, go with the answer; the others wait here until the document, told
+// by a script that carries none of them, asks for them through the channel.
+// An argument over a megabyte the page reads from PulledResults.
 class NativeCallHost : public QObject
 {
     Q_OBJECT
@@ -61,7 +64,8 @@ public:
 
     // Queues a script in the page's main frame.
     void RunScript(const QString& code);
-    // Makes a call of the page's functions in its main frame.
+    // Makes a call of the page's functions in its main frame, if the app's
+    // document is there.
     void CallPageFunction(const FunctionCall& call);
     // The main frame's document has gone (the page closed or its process
     // died): what was kept for it is dropped.
@@ -102,6 +106,9 @@ private:
     std::optional<QString> Wait(const QString& pendingReply);
     // A call's answer, with the page's calls made while it ran.
     QString Answer(bool handled, const std::optional<ScriptValue>& retval);
+    // Keeps an encoded call for the document, and tells it when it is the first.
+    void Post(const QString& function, QString encoded);
+    static void TraceDropped(const QString& function);
 
     QWebEnginePage* m_page;
     QPointer<PulledResults> m_pulled;
@@ -126,7 +133,21 @@ private:
 
     // While a main-frame call is answered: the calls that go with the answer.
     bool m_answeringMainFrame = false;
-    QStringList m_answerCalls;
+    // Encoded calls, with their functions' names for the trace.
+    struct EncodedCalls
+    {
+        QStringList functions;
+        QStringList calls;
+
+        void Add(const QString& function, QString call)
+        {
+            functions << function;
+            calls << std::move(call);
+        }
+    };
+    EncodedCalls m_answerCalls;
+    // The calls waiting for the document to ask for them.
+    EncodedCalls m_outbox;
     // Scripts queued and not yet run; a new document starts a new count.
     int m_queuedScripts = 0;
     quint64 m_document = 0;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -13,6 +14,9 @@ const QString NativeChannel::kMainFrameMarker = QStringLiteral("quillon:native:m
 const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
 const QString NativeChannel::kPendingPrefix = QStringLiteral("quillon:pending:");
 const QString NativeChannel::kApartMarker = QStringLiteral("quillon:apart");
+const QString NativeChannel::kResultsMarker = QStringLiteral("quillon:results");
+const QString NativeChannel::kResultsScript =
+    QStringLiteral("typeof __quillonResult === 'function' && __quillonResult()");
 const QString NativeChannel::kTopDocument = QStringLiteral("top");
 const QString NativeChannel::kHelloYes = QStringLiteral("yes");
 
@@ -20,12 +24,12 @@ namespace {
 
 // Runs in the page's main world before any script of the page, so the
 // prompt and JSON functions it keeps are the engine's own.
-constexpr char kChannelScript[] = R"JS((function () {
-  var ask = window.prompt.bind(window);
-  if (ask(%1, window === window.top ? %2 : 'sub') !== %3) return;
+constexpr char kChannelScript[] = R"JS((function (settings) {
+  var ask = window.prompt.bind(window), top = window === window.top;
+  if (ask(settings.hello, top ? settings.topDocument : 'sub') !== settings.yes) return;
   var parse = JSON.parse, same = Object.is, later = window.queueMicrotask.bind(window);
   var report = window.reportError.bind(window), complain = console.error.bind(console);
-  var globalEval = window.eval, marker = window === window.top ? %7 : %4;
+  var globalEval = window.eval, marker = top ? settings.mainFrameCall : settings.call;
   // A large result is read from the browser; what the page does to
   // XMLHttpRequest later does not reach these.
   var uncurry = Function.prototype.bind.bind(Function.prototype.call);
@@ -89,7 +93,15 @@ constexpr char kChannelScript[] = R"JS((function () {
   }
   // [name], [name, argument], or [name, null, address, notice].
   function run(c) { waiting[end++] = c; next(); }
-  Object.defineProperty(window, '__quillonResult', { value: run });
+  // Results wait in the browser until this document asks for them: the
+  // script that says they are there carries none of them, so a document of
+  // another origin that has taken this one's place learns nothing.
+  if (top) Object.defineProperty(window, '__quillonResult', { value: function () {
+    var reply = ask(settings.results, settings.topDocument);
+    if (typeof reply !== 'string' || reply === '') return;
+    var calls = parse(reply);
+    for (var i = 0; i < calls.length; ++i) run(calls[i]);
+  }});
   Object.defineProperty(window, '__quillonNative', { value: function (name, args) {
     var call = item('f', name), apart = -1;
     for (var i = 0; i < args.length; ++i) {
@@ -97,18 +109,18 @@ constexpr char kChannelScript[] = R"JS((function () {
       if (typeof a === 'string' && a.length >= 65536 && (apart < 0 || a.length > args[apart].length)) apart = i;
     }
     for (var j = 0; j < args.length; ++j) call += j === apart ? item('a', '') : typed(args[j]);
-    if (apart >= 0 && ask(%9, args[apart]) === null) return undefined;
+    if (apart >= 0 && ask(settings.apart, args[apart]) === null) return undefined;
     var reply = ask(marker, call);
-    while (typeof reply === 'string' && reply.lastIndexOf(%5, 0) === 0) reply = ask(%6, reply);
+    while (typeof reply === 'string' && reply.lastIndexOf(settings.pending, 0) === 0) reply = ask(settings.wait, reply);
     if (reply === null || reply === '') return undefined;
     var answer = parse(reply);
     // Results that came during the call run once it has returned.
     for (var r = 2; r < answer.length; ++r) (function (result) { later(function () { run(result); }); })(answer[r]);
     return answer[0] === 'u' ? undefined : answer[1];
   }});
-})();
+})(%1);
 if (typeof __quillonNative === 'function') {
-%8
+%2
 }
 )JS";
 
@@ -192,10 +204,15 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
     static const QRegularExpression nativeDeclaration(QStringLiteral(R"(native\s+function\s+(\w+)\s*\(\s*\)\s*;)"));
     QString source = extensionSource;
     source.replace(nativeDeclaration, QStringLiteral(R"(function \1() { return __quillonNative("\1", arguments); })"));
-    const auto literal = [](const QString& text) { return Literal(text); };
+    const QJsonObject settings{
+        {QStringLiteral("hello"), helloMarker},         {QStringLiteral("topDocument"), kTopDocument},
+        {QStringLiteral("yes"), kHelloYes},             {QStringLiteral("call"), kMarker},
+        {QStringLiteral("mainFrameCall"), kMainFrameMarker}, {QStringLiteral("pending"), kPendingPrefix},
+        {QStringLiteral("wait"), kWaitMarker},          {QStringLiteral("apart"), kApartMarker},
+        {QStringLiteral("results"), kResultsMarker},
+    };
     return QString::fromLatin1(kChannelScript)
-        .arg(literal(helloMarker), literal(kTopDocument), literal(kHelloYes), literal(kMarker), literal(kPendingPrefix),
-             literal(kWaitMarker), literal(kMainFrameMarker), source, literal(kApartMarker));
+        .arg(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)), source);
 }
 
 bool NativeChannel::DecodeCall(const QString& payload, QString& name, ScriptValueList& arguments,
@@ -252,9 +269,9 @@ QString NativeChannel::EncodeCall(const FunctionCall& call, const QString& pullA
     return encoded + QLatin1Char(']');
 }
 
-QString NativeChannel::ResultScript(const QString& encodedCall)
+QString NativeChannel::EncodeCalls(const QStringList& calls)
 {
-    return QStringLiteral("__quillonResult(") + encodedCall + QLatin1Char(')');
+    return calls.isEmpty() ? QString() : QLatin1Char('[') + calls.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 }  // namespace quillon

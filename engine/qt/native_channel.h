@@ -35,6 +35,11 @@ public:
     // script never copies it into the call's text; the call names it with an
     // "a" item.
     static const QString kApartMarker;
+    // A top-level document of the channel asks with this message for the
+    // calls of its functions that wait for it (EncodeCalls'), once told by
+    // kResultsScript that there are some.
+    static const QString kResultsMarker;
+    static const QString kResultsScript;
     // The hello's payload from a top-level document, and the browser's yes.
     static const QString kTopDocument;
     static const QString kHelloYes;
@@ -59,8 +64,8 @@ public:
     // `pullAddress`, with the argument the page reads from there. An argument
     // that cannot be read is given empty, after a call of its lost notice.
     static QString EncodeCall(const FunctionCall& call, const QString& pullAddress = {});
-    // A script that makes an encoded call in a document of the channel.
-    static QString ResultScript(const QString& encodedCall);
+    // EncodeCall's calls as the reply to kResultsMarker; empty when none.
+    static QString EncodeCalls(const QStringList& calls);
 };
 
 }  // namespace quillon

@@ -33,8 +33,10 @@ class BridgeTest(ProgramTestCase):
         other = "http://localhost:%d/app/?channel=other" % self.sim.port
         self.sim.run("setTimeout(function () { location.href = %r; }, 0)" % other)
         self.assertEqual(self.sim.value("typeof cef", channel="other", timeout=60), "undefined")
-        # Even the channel's own message is refused from there.
+        # Even the channel's own messages are refused from there.
         reply = self.sim.run("prompt('quillon:native', 'f10:WindowShow')", channel="other")
+        self.assertIsNone(reply["value"])
+        reply = self.sim.run("prompt('quillon:results', 'top')", channel="other")
         self.assertIsNone(reply["value"])
         self.assertNotIn("ClientV8ExtensionHandler", self.program.output())
 

@@ -33,6 +33,15 @@ class MainBrowserTest(ProgramTestCase):
         self.assertIn("str   =   OnBeforePopup START\n ", self.program.output())
         self.assertNotIn("OnBeforePopup END", self.program.output())
 
+    def test_a_script_opening_hundreds_of_pop_ups_leaves_the_page_answering(self):
+        self.sim.run("for (var i = 0; i < 500; ++i) window.open(location.origin + '/app/?channel=popped'); 0")
+        self.program.wait_output("str   =   OnBeforePopup: more than 20 pop-ups in 10 s, the rest dropped\n ")
+        self.assertEqual(self.sim.value("location.search", channel="popped"), "?channel=popped")
+        self.assertEqual(self.sim.value("cef.test.WindowShow()", channel="popped"), 1)
+        self.assertEqual(self.program.output().count("OnBeforePopup: more than"), 1)
+        # The document asks the browser once more than it loads; it drops the rest itself.
+        self.assertEqual(self.program.output().count("OnBeforePopup START"), 21)
+
     def test_download_saves_nothing(self):
         # In the main browser, and in the login browser, which has no handler of the program's.
         self.sim.run("var a = document.createElement('a'); a.href = '/download'; document.body.appendChild(a);"

@@ -243,12 +243,16 @@ TEST_F(PageCallTest, APageThatNavigatesAwayLeavesNothingKept)
     EXPECT_EQ(Evaluate(*browser, QStringLiteral("got.join('|')")).toString(), QString());
     EXPECT_TRUE(WaitFor([&] { return Pulled().Count() == 0; }, 5000));
 
-    // A large result sent to a document of the other origin waits for
-    // nobody: it is dropped with that document.
+    // One sent while a document of the other origin is there is dropped at
+    // once, and does not wait for the app's document to come back.
     browser->GetMainFrame()->CallFunction(kLarge2);
-    EXPECT_EQ(Pulled().Count(), 1);
-    browser->GetMainFrame()->LoadURL(m_server.Url(QStringLiteral("/app")));
-    EXPECT_TRUE(WaitFor([&] { return Pulled().Count() == 0; }));
+    browser->GetMainFrame()->CallFunction(kSmall);
+    EXPECT_EQ(Pulled().Count(), 0);
+    const QString app = m_server.Url(QStringLiteral("/app"));
+    browser->GetMainFrame()->LoadURL(app);
+    ASSERT_TRUE(WaitFor([&] { return m_client->lines.count("end main " + app) == 2; }));
+    browser->GetMainFrame()->CallFunction(kError);
+    EXPECT_EQ(Got(*browser, 1), QStringList({Noted(kError)}));
 }
 
 // The scheme is the profile's: a document of another origin that learns an

@@ -7,7 +7,8 @@ slow, stalled, reset and refused connections, redirects, error statuses.
     /market/zeros               a body with zero bytes, CR LF and a lone LF
     /market/bytes?n=N           N bytes of every value but LF, in a fixed cycle
     /market/slow?ms=T&parts=K   a small body sent in K parts over about T ms
-    /market/gate?name=G         dots until a test opens the gate (/__gate-open?name=G), then "gate opened"
+    /market/gate?name=G[&then=N]  dots until a test opens the gate (/__gate-open?name=G), then "gate opened"
+                                (and N more bytes when given)
     /market/stall[?at=start]    headers and part of a body, or nothing at all, then silence
     /market/reset[?at=start]    a reset (RST) after part of the body, or before any answer
     /market/redirect?to=U&code=C  a redirect to U (302 unless C)
@@ -152,6 +153,9 @@ def gate(request):
             break
         chunk(b".")
     chunk(b"gate opened")
+    extra = int(request.arg("then", "0"))
+    if extra:
+        chunk(b"x" * extra)
     chunk(b"")
 
 

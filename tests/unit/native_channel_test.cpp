@@ -107,8 +107,8 @@ TEST(NativeChannelTest, ScriptTurnsNativeDeclarationsIntoChannelCalls)
         QStringLiteral("quillon:hello:token"));
     EXPECT_TRUE(script.contains(QStringLiteral(R"(function Foo() { return __quillonNative("Foo", arguments); })")));
     EXPECT_FALSE(script.contains(QStringLiteral("native function")));
-    // The extension is defined only once the browser has answered the hello.
-    EXPECT_TRUE(script.contains(QStringLiteral(R"(if (ask("quillon:hello:token", window === window.top ? "top" : 'sub') !== "yes") return;)")));
+    // The hello's message is among the settings the script is given.
+    EXPECT_TRUE(script.contains(QStringLiteral(R"("hello":"quillon:hello:token")")));
 }
 
 }  // namespace

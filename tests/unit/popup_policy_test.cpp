@@ -80,6 +80,43 @@ TEST_P(PopupPolicyTest, BrowserWithoutMainFrameLoadsNothing)
     EXPECT_TRUE(closing.mainFrame->loadedUrls.empty());
 }
 
+TEST_P(PopupPolicyTest, AScriptOpeningHundredsLoadsNoMoreThanTheEngineWouldNavigate)
+{
+    FakeBrowser requester;
+    const std::string trace = Traced([&] {
+        for (int i = 0; i < 500; ++i)
+            m_client->OnBeforePopup(requester, QStringLiteral("http://a/%1").arg(i), WindowOpenDisposition::NewPopup);
+    });
+    ASSERT_EQ(requester.mainFrame->loadedUrls.size(), size_t(PopupRateLimit::kLimit));
+    EXPECT_EQ(requester.mainFrame->loadedUrls.back(), QStringLiteral("http://a/%1").arg(PopupRateLimit::kLimit - 1));
+    const std::string dropped = "str   =   OnBeforePopup: more than 20 pop-ups in 10 s, the rest dropped\n ";
+    EXPECT_EQ(trace.find(dropped), trace.rfind(dropped));
+    EXPECT_NE(trace.find(dropped), std::string::npos);
+}
+
+TEST(PopupRateLimitTest, APeriodAfterItsStartMoreMayLoad)
+{
+    auto now = std::chrono::steady_clock::time_point();
+    PopupRateLimit rate([&] { return now; });
+    int allowed = 0;
+    const auto burst = [&] {
+        allowed = 0;
+        const std::string trace = Traced([&] {
+            for (int i = 0; i < 300; ++i)
+                allowed += rate.Allow() ? 1 : 0;
+        });
+        return trace.empty() ? 0 : 1;
+    };
+    EXPECT_EQ(burst(), 1);
+    EXPECT_EQ(allowed, PopupRateLimit::kLimit);
+    now += PopupRateLimit::kPeriod - std::chrono::milliseconds(1);
+    EXPECT_EQ(burst(), 0) << "one line for the period";
+    EXPECT_EQ(allowed, 0);
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(burst(), 1);
+    EXPECT_EQ(allowed, PopupRateLimit::kLimit);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothClients, PopupPolicyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "ChromeLoginHandle" : "ChromeBackHandle";
