@@ -1,6 +1,7 @@
 // Promises over Quillon's page functions: an optional ES module for pages
 // shown in Quillon. docs/page-api.md describes the functions it is built on;
-// docs/quillon-page.d.ts declares it for TypeScript.
+// docs/quillon-page.d.mts declares it for TypeScript (the name under which
+// TypeScript finds the declarations of an .mjs file).
 //
 //     import { fetchPage, login, windowShown } from './quillon-page.mjs';
 //
@@ -22,14 +23,14 @@ const native = test && { ...test };
 // own ({resolve, reject, charset, failed}) or null for the page's.
 const fetches = [];
 
-// The login the module is reporting, if any: {documents, waiting, ended}.
+// The login whose documents the module is reporting, if any (see login()).
 let activeLogin = null;
 
 // The page's own result functions (as defined before or after loading us).
 const pageFunctions = {};
 
 function isText(value) { return typeof value === 'string'; }
-function isInt32(value) { return typeof value === 'number' && (value | 0) === value; }
+function isInt32(value) { return typeof value === 'number' && (value | 0) === value && !Object.is(value, -0); }
 
 // The checks the program makes: a call that fails them does nothing and
 // sends no result, so it must not be counted.
