@@ -110,3 +110,14 @@ interface CefPageFunctions {
 declare var cef: {
     readonly test: CefTest;
 };
+
+/**
+ * The result functions as properties of `window`, for a page written as a
+ * module (`window.OnJsResult = (payload) => …`), where a function declaration
+ * is not global. A classic script may declare them as global functions.
+ */
+interface Window {
+    OnJsResult?: CefPageFunctions["OnJsResult"];
+    OnLoginResult?: CefPageFunctions["OnLoginResult"];
+    OnHtmlError?: CefPageFunctions["OnHtmlError"];
+}

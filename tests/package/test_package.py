@@ -56,9 +56,14 @@ def installed_files(prefix):
     return found
 
 
+# What the README links to, and the page authors' declarations and module.
+DOCS = ["page-api.md", "behaviour.md", "design.md", "cef.d.ts", "quillon-page.mjs", "quillon-page.d.mts"]
+
+
 def expected_files(bindir="bin", datadir="share", mandir="share/man"):
     files = {bindir + "/Quillon", datadir + "/applications/quillon.desktop", mandir + "/man1/Quillon.1.gz",
              datadir + "/doc/quillon/README.md"}
+    files |= {datadir + "/doc/quillon/docs/" + name for name in DOCS}
     files |= {"%s/icons/hicolor/%dx%d/apps/quillon.png" % (datadir, size, size) for size in ICON_SIZES}
     return files
 

@@ -20,6 +20,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
+# The optional page module, served under its name in every folder, as a page
+# author puts it beside the page.
+PAGE_MODULE = os.path.join(HERE, "..", "..", "docs", "quillon-page.mjs")
 
 
 class State:
@@ -36,6 +39,8 @@ class State:
         # Per channel: the command handed out last, and the page (instance)
         # that took it.
         self.handed_out = {}
+        # Pages a test publishes: path -> (content type, body).
+        self.published = {}
 
     def log_request(self, entry):
         with self.lock:
@@ -140,7 +145,9 @@ class Handler(BaseHTTPRequestHandler):
                 "time": time.time(),
             })
         handler = ROUTES.get(self.route_path)
-        if handler is None:
+        if self.route_path in STATE.published:
+            handler = serve_published
+        elif handler is None:
             handler = serve_file
         try:
             handler(self)
@@ -170,25 +177,40 @@ class Handler(BaseHTTPRequestHandler):
         self.send(status, json.dumps(value), "application/json")
 
 
+CONTENT_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css",
+    ".txt": "text/plain; charset=utf-8",
+}
+
+
+def content_type_of(path):
+    return CONTENT_TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
+
+
+def serve_published(request):
+    with STATE.lock:
+        content_type, body = STATE.published[request.route_path]
+    request.send(200, body, content_type)
+
+
 def serve_file(request):
     relative = os.path.normpath(request.route_path.lstrip("/")) or "index.html"
     if relative.startswith(".."):
         request.send(404, "<html><body><h1>404 Not Found</h1></body></html>")
         return
     path = os.path.join(PAGES, relative)
+    if os.path.basename(relative) == os.path.basename(PAGE_MODULE):
+        path = PAGE_MODULE
     if os.path.isdir(path):
         path = os.path.join(path, "index.html")
     if not os.path.isfile(path):
         request.send(404, "<html><body><h1>404 Not Found</h1><p>%s</p></body></html>" % request.route_path)
         return
-    content_type = {
-        ".html": "text/html; charset=utf-8",
-        ".js": "text/javascript; charset=utf-8",
-        ".css": "text/css",
-        ".txt": "text/plain; charset=utf-8",
-    }.get(os.path.splitext(path)[1], "application/octet-stream")
     with open(path, "rb") as f:
-        request.send(200, f.read(), content_type)
+        request.send(200, f.read(), content_type_of(path))
 
 
 # --- Test control -----------------------------------------------------------
@@ -210,6 +232,16 @@ def control_events(request):
 @route("/__event")
 def control_add_event(request):
     STATE.add_event(json.loads(request.body.decode("utf-8")))
+    request.send(204, b"")
+
+
+@route("/__publish")
+def control_publish(request):
+    """A test serves a text of its own at ?path= (the guide's examples)."""
+    path = request.arg("path")
+    with STATE.lock:
+        # A folder's address serves its index page.
+        STATE.published[path] = (content_type_of(path + "index.html" if path.endswith("/") else path), request.body)
     request.send(204, b"")
 
 
@@ -268,6 +300,7 @@ def echo(request):
 sys.modules.setdefault("marketplace", sys.modules[__name__])
 import login_routes  # noqa: E402,F401
 import fetch_routes  # noqa: E402,F401
+import guide_routes  # noqa: E402,F401
 
 
 class Server(ThreadingHTTPServer):
