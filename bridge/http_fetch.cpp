@@ -208,11 +208,8 @@ private:
     void OnFinished(const std::shared_ptr<Transfer>& transfer, const HttpExchange& exchange)
     {
         const HttpResponseParser& response = exchange.Response();
-        if (response.HeadRead()) {
-            for (const std::string& value : response.Values("Set-Cookie"))
-                m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)),
-                                             transfer->url);
-        }
+        if (response.HeadRead())
+            m_cookies->SetCookiesFromResponse(response.Values("Set-Cookie"), transfer->url);
         if (!exchange.Complete()) {
             transfer->job->Finish(true, {});
             return;

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -16,12 +18,36 @@ namespace {
 constexpr int kNotifyTimeoutMs = 2000;
 constexpr char kActivateMessage[] = "activate\n";
 
+// True when `path` is now a folder of this user that nobody else may enter:
+// made so, or found so (a folder of ours that others could enter is closed
+// to them). A link, another user's folder or anything else is refused.
+bool MakePrivateFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat found = {};
+    if (::lstat(name.constData(), &found) != 0 || !S_ISDIR(found.st_mode) || found.st_uid != ::getuid())
+        return false;
+    return (found.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
+}
+
+// The user's runtime directory; without one, a folder of the user's own in the
+// shared temporary folder, or else in the user's cache folder (another user
+// may have taken the name in the temporary folder first).
 QString RuntimeDirectory()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
         return QString::fromLocal8Bit(runtime);
-    return QDir::tempPath() + QStringLiteral("/quillon-%1").arg(getuid());
+    const QString shared = QDir::tempPath() + QStringLiteral("/quillon-%1").arg(::getuid());
+    if (MakePrivateFolder(shared))
+        return shared;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    const QString own = cache + QStringLiteral("/quillon");
+    MakePrivateFolder(own);
+    return own;
 }
 
 }  // namespace

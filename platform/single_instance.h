@@ -10,7 +10,9 @@ namespace quillon {
 // One running instance per user, named by `name`: a flock()ed lock file in the
 // user's runtime directory (the kernel drops it when the process dies) and a
 // local socket beside it on which a later start asks the running one to come
-// forward.
+// forward. Without a runtime directory they live in a folder only the user
+// may enter: $TMPDIR/quillon-<uid>, or, when that name is not the user's own
+// folder, $XDG_CACHE_HOME/quillon (~/.cache/quillon).
 class SingleInstance : public QObject
 {
     Q_OBJECT

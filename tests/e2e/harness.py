@@ -264,6 +264,7 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(self.sim.stop)
         self.program = Program(self.display, self.sim.url(self.start_path.format(port=self.sim.port)))
         self.addCleanup(self.program.stop)
+        self.prepare(self.program)
         self.program.start()
         self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)
         if self.start_path == ProgramTestCase.start_path:
@@ -271,6 +272,9 @@ class ProgramTestCase(unittest.TestCase):
             # once the main browser has traced both its load start and end.
             line = "str   =   %s\n " % self.sim.url(self.start_path)
             wait_for(lambda: self.program.output().count(line) >= 2, what="the app page's load end")
+
+    def prepare(self, program):
+        """What a test case sets up around the program before it starts."""
 
     def run(self, result=None):
         # Shows the program's last output under a test that failed.

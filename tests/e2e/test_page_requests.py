@@ -7,6 +7,7 @@ import base64
 import json
 import os
 import shutil
+import stat
 import sys
 import tempfile
 import threading
@@ -339,6 +340,44 @@ class FetchLimitsTest(PageRequestsTestCase):
         self.assert_transport_error(self.sim.url("/market/gate?name=drip"), timeout=FETCH_TIMEOUT + 12)
         self.program.wait_output("str   =   fetch deadline passed\n ")
         self.assertEqual(self.fetch(self.sim.url("/market/crlf")), b"a\rb\rc\r")
+
+
+class CookieStoreTest(PageRequestsTestCase):
+    """SetUrl's cookie store is bounded as a browser's (180 cookies per site, the
+    latest kept), costs a response of many cookies little, and never writes
+    through a link planted at its file."""
+
+    request_settings = "FetchDeadline=10\n"
+
+    def store(self):
+        return os.path.join(self.program.env["XDG_DATA_HOME"], "Webkit", "FetchCookies")
+
+    def test_6500_cookies_in_one_response_arrive_in_time_and_the_store_keeps_the_latest_180(self):
+        # The result arrives, not a transport error, and well before the page's wait gives up.
+        self.assertEqual(self.fetch(self.sim.url("/market/cookies?n=6500&max_age=86400")), b"6500 cookies")
+        with open(self.store()) as f:
+            stored = [line.split("=")[0] for line in f.read().splitlines()]
+        latest = ["c%d" % i for i in range(6320, 6500)]
+        self.assertEqual(sorted(stored), sorted(latest))
+        self.fetch(self.sim.url("/market/bytes?n=1"))
+        sent = headers_of(self.one_request("/market/bytes?n=1"))["Cookie"]
+        self.assertEqual(sorted(c.strip().split("=")[0] for c in sent.split(";")), sorted(latest))
+
+    def test_a_link_planted_at_the_store_is_replaced_and_its_target_untouched(self):
+        target = os.path.join(self.program.home, "someone-elses-file")
+        with open(target, "w") as f:
+            f.write("not a cookie store\n")
+        os.chmod(target, 0o644)
+        os.makedirs(os.path.dirname(self.store()), exist_ok=True)
+        os.symlink(target, self.store())
+        self.fetch(self.sim.url("/market/set-cookie?name=kept&value=1&max_age=86400"))
+        with open(target) as f:
+            self.assertEqual(f.read(), "not a cookie store\n")
+        self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o644)
+        self.assertFalse(os.path.islink(self.store()))
+        self.assertEqual(stat.S_IMODE(os.lstat(self.store()).st_mode), 0o600)
+        with open(self.store()) as f:
+            self.assertRegex(f.read(), "^kept=1;")
 
 
 class BrowserRoadTest(PageRequestsTestCase):

@@ -1,9 +1,14 @@
 """Start-up and end of the whole program: one instance per user, the engine's
 profile, the start address, and ending when the main browser closes."""
 
+import fcntl
 import os
+import pwd
+import shutil
 import socket
+import stat
 import subprocess
+import tempfile
 import unittest
 
 from harness import Display, Program, ProgramTestCase, Simulator, wait_for
@@ -110,6 +115,39 @@ class SingleInstanceTest(ProgramTestCase):
         self.assertNotIn(b"OnAfterCreated", second.stdout, "the second start runs no browser")
         wait_for(lambda: self.sim.value("cef.test.WindowShow()") == 1, what="the window to be restored")
         self.assertEqual(len(self.program.window_ids("Quillon")), 1)
+
+
+class PlantedLockFolderTest(SingleInstanceTest):
+    """Without a runtime directory, another local user has made the lock folder in
+    the shared temporary folder first, open to all, and holds the lock in it:
+    the folder is refused, the program starts with its lock in the user's cache
+    folder, and a second start still finds it (the inherited test)."""
+
+    def prepare(self, program):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a folder to another user (nobody) here")
+        nobody = pwd.getpwnam("nobody")
+        temp = tempfile.mkdtemp(prefix="quillon-tmp-")
+        self.addCleanup(shutil.rmtree, temp, ignore_errors=True)
+        del program.env["XDG_RUNTIME_DIR"]
+        program.env["TMPDIR"] = temp
+        self.planted = os.path.join(temp, "quillon-%d" % os.getuid())
+        os.mkdir(self.planted)
+        lock_path = os.path.join(self.planted, "Torvik.lock")
+        lock = open(lock_path, "w")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        for path in (self.planted, lock_path):
+            os.chmod(path, 0o777)
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+
+    def test_the_lock_lives_in_the_users_own_folder(self):
+        folder = os.path.join(self.program.env["XDG_CACHE_HOME"], "quillon")
+        status = os.lstat(folder)
+        self.assertTrue(stat.S_ISDIR(status.st_mode))
+        self.assertEqual((stat.S_IMODE(status.st_mode), status.st_uid), (0o700, os.getuid()))
+        self.assertIn("Torvik.lock", os.listdir(folder))
+        self.assertEqual(os.listdir(self.planted), ["Torvik.lock"], "nothing of ours in the planted folder")
 
 
 if __name__ == "__main__":

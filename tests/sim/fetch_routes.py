@@ -17,6 +17,8 @@ slow, stalled, reset and refused connections, redirects, error statuses.
     /market/status?code=C       status C with an HTML body
     /market/set-cookie?name=N&value=V[&max_age=S]  sets a cookie N=V for the whole site,
                                 kept S seconds when given (a persistent cookie)
+    /market/cookies?n=K[&max_age=S]  K cookies c0=v ... c<K-1>=v, each on a Set-Cookie line of its
+                                own, for /market (lines kept short: 6,500 fit in a head of 256 KB)
     /__refused-port             a port on 127.0.0.1 where nothing listens
 """
 
@@ -234,3 +236,11 @@ def set_cookie(request):
     if request.arg("max_age"):
         cookie += "; Max-Age=%d" % int(request.arg("max_age"))
     request.send(200, "<html><body>cookie %s set</body></html>" % name, headers=[("Set-Cookie", cookie)])
+
+
+@route("/market/cookies")
+def cookies(request):
+    attributes = "; Max-Age=%d" % int(request.arg("max_age")) if request.arg("max_age") else ""
+    count = int(request.arg("n", "1"))
+    request.send(200, "%d cookies" % count, "text/plain",
+                 headers=[("Set-Cookie", "c%d=v%s" % (i, attributes)) for i in range(count)])
