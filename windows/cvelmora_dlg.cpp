@@ -11,12 +11,11 @@
 
 #include <QGuiApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
+#include <QWindowStateChangeEvent>
 
 namespace quillon {
 
@@ -46,8 +45,6 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     connect(&m_btnMax, &QAbstractButton::clicked, this, &CVelmoraDlg::ChangeBtn);
     connect(&m_btnRestore, &QAbstractButton::clicked, this, &CVelmoraDlg::ChangeBtn);
     connect(&m_btnMin, &QAbstractButton::clicked, this, &QWidget::showMinimized);
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
-            [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
 }
 
 void CVelmoraDlg::OnClose()
@@ -90,23 +87,41 @@ void CVelmoraDlg::ChangeBtn()
 
 void CVelmoraDlg::resizeEvent(QResizeEvent* event)
 {
-    TraceStr("OnSize start");
     TitleStripWindow::resizeEvent(event);
-    OnSize(width());
+    OnSize(size());
 }
 
-void CVelmoraDlg::OnSize(int cx)
+void CVelmoraDlg::changeEvent(QEvent* event)
 {
-    m_btnClose.setGeometry(cx - kCloseButtonWidth, 0, kCloseButtonWidth, kButtonHeight);
-    m_btnMax.setGeometry(cx - kCloseButtonWidth - kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
-    m_btnRestore.setGeometry(cx - kCloseButtonWidth - kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
-    m_btnMin.setGeometry(cx - kCloseButtonWidth - 2 * kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
+    TitleStripWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    // The window system sends no resize for minimising and restoring: the
+    // client area is 0 x 0 while minimised and its own size again after.
+    if (wasMinimised != isMinimized())
+        OnSize(isMinimized() ? QSize(0, 0) : size());
+}
+
+void CVelmoraDlg::OnSize(const QSize& client)
+{
+    TraceStr("OnSize start");
+    // A minimised window keeps its children where they are: only the traces
+    // tell of its empty client area.
+    const bool minimised = client.isEmpty();
+    const int cx = client.width();
+    if (!minimised) {
+        m_btnClose.setGeometry(cx - kCloseButtonWidth, 0, kCloseButtonWidth, kButtonHeight);
+        m_btnMax.setGeometry(cx - kCloseButtonWidth - kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
+        m_btnRestore.setGeometry(cx - kCloseButtonWidth - kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
+        m_btnMin.setGeometry(cx - kCloseButtonWidth - 2 * kSizeButtonWidth, 0, kSizeButtonWidth, kButtonHeight);
+    }
     if (!g_pBackHandle)
         return;
     QWidget* browser = g_pBackHandle->GetBrowserHwnd();
-    const QRect area = BrowserArea(rect());
+    const QRect area = BrowserArea(QRect(QPoint(0, 0), client));
     Trace("str   =   %d %d %d %d ", area.x(), area.y(), area.width(), area.height());
-    if (browser)
+    if (browser && !minimised)
         browser->setGeometry(area);
     TraceStr("OnSize END");
 }
@@ -123,26 +138,15 @@ void CVelmoraDlg::mouseDoubleClickEvent(QMouseEvent* event)
         ChangeBtn();
 }
 
-void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
+void CVelmoraDlg::FillWindowMenu(QMenu& menu)
 {
-    // Only the strip itself offers the menu, not its buttons.
-    if (event->reason() == QContextMenuEvent::Mouse && childAt(event->pos()))
-        return;
-    ShowWindowMenu(event->globalPos());
-}
-
-void CVelmoraDlg::ShowWindowMenu(const QPoint& globalPos)
-{
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("还原(&R)"), this, &CVelmoraDlg::ChangeBtn)->setEnabled(m_bMaximized);
-    menu->addAction(QStringLiteral("最小化(&N)"), this, &QWidget::showMinimized);
-    menu->addAction(QStringLiteral("最大化(&X)"), this, &CVelmoraDlg::ChangeBtn)->setEnabled(!m_bMaximized);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("关闭(&C)\tAlt+F4"), this, &QWidget::close);
-    menu->addSeparator();
-    menu->addAction(LoadStringResource(IDS_ABOUT_MENU), this, &CVelmoraDlg::RunAboutBox);
-    menu->popup(globalPos);
+    menu.addAction(QStringLiteral("还原(&R)"), this, &CVelmoraDlg::ChangeBtn)->setEnabled(m_bMaximized);
+    menu.addAction(QStringLiteral("最小化(&N)"), this, &QWidget::showMinimized);
+    menu.addAction(QStringLiteral("最大化(&X)"), this, &CVelmoraDlg::ChangeBtn)->setEnabled(!m_bMaximized);
+    menu.addSeparator();
+    TitleStripWindow::FillWindowMenu(menu);
+    menu.addSeparator();
+    menu.addAction(LoadStringResource(IDS_ABOUT_MENU), this, &CVelmoraDlg::RunAboutBox);
 }
 
 void CVelmoraDlg::RunAboutBox()

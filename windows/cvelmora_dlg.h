@@ -37,14 +37,16 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Restore, minimise and enlarge, Close, and the About entry.
+    void FillWindowMenu(QMenu& menu) override;
 
 private:
-    void OnSize(int cx);
-    // The window menu standing in for the system menu, with the About entry.
-    void ShowWindowMenu(const QPoint& globalPos);
+    // Lays the window out for a client area of `client`, tracing the browser's
+    // area; 0 x 0 while minimised.
+    void OnSize(const QSize& client);
     void RunAboutBox();
 };
 

@@ -4,19 +4,45 @@
 #include "windows/resource_loader.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWindow>
 
 namespace quillon {
 
 TitleStripWindow::TitleStripWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
 }
 
 void TitleStripWindow::ParkFocus()
 {
     setFocus(Qt::OtherFocusReason);
+}
+
+void TitleStripWindow::ShowWindowMenu(const QPoint& globalPos)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FillWindowMenu(*menu);
+    menu->popup(globalPos);
+}
+
+void TitleStripWindow::FillWindowMenu(QMenu& menu)
+{
+    menu.addAction(QStringLiteral("关闭(&C)\tAlt+F4"), this, &QWidget::close);
+}
+
+void TitleStripWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the strip itself offers the menu, not its buttons.
+    if (event->reason() == QContextMenuEvent::Mouse && childAt(event->pos()))
+        return;
+    ShowWindowMenu(event->globalPos());
 }
 
 void TitleStripWindow::paintEvent(QPaintEvent*)

@@ -1,11 +1,11 @@
 #include "engine/qt/browser_page.h"
 
-#include "engine/qt/qt_browser.h"
+#include "engine/qt/page_host.h"
 
 namespace quillon {
 
-BrowserPage::BrowserPage(QWebEngineProfile* profile, QtBrowser* browser, QObject* parent)
-    : QWebEnginePage(profile, parent), m_browser(browser)
+BrowserPage::BrowserPage(QWebEngineProfile* profile, PageHost* host, QObject* parent)
+    : QWebEnginePage(profile, parent), m_host(host)
 {
 }
 
@@ -13,7 +13,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& me
                                    const QString& defaultValue, QString* result)
 {
     bool handled = false;
-    const bool answer = m_browser->OnPrompt(securityOrigin, message, defaultValue, result, handled);
+    const bool answer = m_host->OnPrompt(securityOrigin, message, defaultValue, result, handled);
     if (handled)
         return answer;
     return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
@@ -21,7 +21,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& me
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    return m_browser->AcceptNavigation(url, isMainFrame);
+    return m_host->AcceptNavigation(url, isMainFrame);
 }
 
 }  // namespace quillon

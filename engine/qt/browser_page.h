@@ -4,15 +4,15 @@
 
 namespace quillon {
 
-class QtBrowser;
+class PageHost;
 
-// The page of a QtBrowser: hands prompts, navigations and the rest of what
-// only a page subclass can see to its browser.
+// The page of a browser: hands prompts, navigations and the rest of what
+// only a page subclass can see to its host.
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    BrowserPage(QWebEngineProfile* profile, QtBrowser* browser, QObject* parent);
+    BrowserPage(QWebEngineProfile* profile, PageHost* host, QObject* parent);
 
 protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
@@ -20,7 +20,7 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
-    QtBrowser* m_browser;
+    PageHost* m_host;
 };
 
 }  // namespace quillon

@@ -1,7 +1,7 @@
 #include "engine/qt/browser_view.h"
 
 #include "engine/browser_client.h"
-#include "engine/qt/qt_browser.h"
+#include "engine/qt/page_host.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -22,13 +22,13 @@ private:
 
 }  // namespace
 
-BrowserView::BrowserView(QtBrowser* browser, QWidget* parent) : QWebEngineView(parent), m_browser(browser) {}
+BrowserView::BrowserView(PageHost* host, QWidget* parent) : QWebEngineView(parent), m_host(host) {}
 
 void BrowserView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     MenuModel model(menu);
-    m_browser->OnContextMenu(model);
+    m_host->OnContextMenu(model);
     if (menu->isEmpty()) {
         delete menu;
         return;

@@ -4,20 +4,20 @@
 
 namespace quillon {
 
-class QtBrowser;
+class PageHost;
 
-// The browser's window. Its client decides over the context menu.
+// The browser's window. Its host decides over the context menu.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
 public:
-    BrowserView(QtBrowser* browser, QWidget* parent);
+    BrowserView(PageHost* host, QWidget* parent);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QtBrowser* m_browser;
+    PageHost* m_host;
 };
 
 }  // namespace quillon

@@ -251,6 +251,7 @@ void QtBrowser::NavigateWithRequest(const Request& request)
                                       request.method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
                                                                               : QWebEngineHttpRequest::Get);
     httpRequest.setPostData(request.postData);
+    RequestHeaderInterceptor::NameEngineLines(request, httpRequest);
     // The header lines go on the navigation's own request (the engine drops some given here).
     m_blankFirst->Run([this, httpRequest, request] {
         m_headerInterceptor->Expect(request);

@@ -3,6 +3,8 @@
 #include "engine/browser.h"
 #include "engine/browser_client.h"
 #include "engine/native_handler.h"
+#include "engine/qt/main_frame_host.h"
+#include "engine/qt/page_host.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +36,11 @@ class RequestHeaderInterceptor;
 // loads (LoadTracker), header lines of loaded requests
 // (RequestHeaderInterceptor) and about:blank's place before the next load
 // (BlankFirstLoads).
-class QtBrowser : public QObject, public Browser, public std::enable_shared_from_this<QtBrowser>
+class QtBrowser : public QObject,
+                  public Browser,
+                  public MainFrameHost,
+                  public PageHost,
+                  public std::enable_shared_from_this<QtBrowser>
 {
     Q_OBJECT
 public:
@@ -61,20 +67,21 @@ public:
     BrowserPage* Page() const;
     const NativeCallHost& CallHost() const { return *m_callHost; }
 
-    // Used by the main frame.
-    QString Url() const;
-    void Navigate(const QString& url);
-    void NavigateWithRequest(const Request& request);
-    void ShowHtml(const QString& html, const QString& url);
-    void RunScript(const QString& code);
-    void CallPageFunction(const FunctionCall& call);
-    void RequestSource(std::function<void(const QString&)> visitor);
+    // For the main frame.
+    QString Url() const override;
+    void Navigate(const QString& url) override;
+    void NavigateWithRequest(const Request& request) override;
+    void ShowHtml(const QString& html, const QString& url) override;
+    void RunScript(const QString& code) override;
+    void CallPageFunction(const FunctionCall& call) override;
+    void RequestSource(std::function<void(const QString&)> visitor) override;
 
-    // Used by the page and the view.
+    // For the page and the view.
     bool OnPrompt(const QUrl& securityOrigin, const QString& message, const QString& payload, QString* result,
-                  bool& handled);
-    bool AcceptNavigation(const QUrl& url, bool isMainFrame);
-    void OnContextMenu(class ContextMenuModel& model);
+                  bool& handled) override;
+    bool AcceptNavigation(const QUrl& url, bool isMainFrame) override;
+    void OnContextMenu(ContextMenuModel& model) override;
+    // Used by the engine, which hears of downloads for all pages.
     void OnDownload(const QString& suggestedName);
 
 signals:

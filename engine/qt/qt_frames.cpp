@@ -1,12 +1,12 @@
 #include "engine/qt/qt_frames.h"
 
-#include "engine/qt/qt_browser.h"
+#include "engine/qt/main_frame_host.h"
 
 #include <QTimer>
 
 namespace quillon {
 
-QtMainFrame::QtMainFrame(std::weak_ptr<QtBrowser> browser, const QString& documentUrl)
+QtMainFrame::QtMainFrame(std::weak_ptr<MainFrameHost> browser, const QString& documentUrl)
     : m_browser(std::move(browser)), m_documentUrl(documentUrl)
 {
 }

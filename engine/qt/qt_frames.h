@@ -6,14 +6,14 @@
 
 namespace quillon {
 
-class QtBrowser;
+class MainFrameHost;
 
-// The main frame of a QtBrowser: its page's document. Made for a document
+// The main frame of a browser: its page's document. Made for a document
 // that has loaded, it keeps that document's address.
 class QtMainFrame : public Frame
 {
 public:
-    explicit QtMainFrame(std::weak_ptr<QtBrowser> browser, const QString& documentUrl = {});
+    explicit QtMainFrame(std::weak_ptr<MainFrameHost> browser, const QString& documentUrl = {});
 
     bool IsMain() const override { return true; }
     QString GetURL() const override;
@@ -25,7 +25,7 @@ public:
     void GetSource(std::function<void(const QString&)> visitor) override;
 
 private:
-    std::weak_ptr<QtBrowser> m_browser;
+    std::weak_ptr<MainFrameHost> m_browser;
     QString m_documentUrl;
 };
 

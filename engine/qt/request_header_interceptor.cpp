@@ -65,6 +65,16 @@ void RequestHeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
     }
 }
 
+void RequestHeaderInterceptor::NameEngineLines(const Request& request, QWebEngineHttpRequest& load)
+{
+    if (request.method != QLatin1String("POST"))
+        return;
+    for (const auto& [name, value] : request.headers) {
+        if (name.compare(QLatin1String("Origin"), Qt::CaseInsensitive) == 0)
+            load.setHeader(name.toUtf8(), value.toUtf8());
+    }
+}
+
 QString RequestHeaderInterceptor::AllowedReferrer(const QString& referrer, const QUrl& destination)
 {
     const QUrl url(referrer);

@@ -3,6 +3,7 @@
 #include "engine/request.h"
 
 #include <QUrl>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineUrlRequestInterceptor>
 #include <deque>
 
@@ -28,6 +29,12 @@ public:
     void Forget(const QUrl& url);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+    // The engine puts an "Origin" line of its own on a POST navigation, and
+    // that line keeps the engine's letter case whatever value is set on it
+    // here. Given with the load of `request`, it takes the request's name, so
+    // "origin" goes out as "origin" on every road.
+    static void NameEngineLines(const Request& request, QWebEngineHttpRequest& load);
 
     // The "Referer" value that the engine lets a navigation to `destination`
     // carry for `referrer` (empty: none): an address of the same origin as it

@@ -39,7 +39,7 @@ def headers_of(entry):
 
 
 def origin_of(headers):
-    """The origin header, which goes out in the letter case the engine chose."""
+    """The value of the origin header, whatever its letter case."""
     values = [value for name, value in headers.items() if name.lower() == "origin"]
     return values[0] if len(values) == 1 else values
 
@@ -419,6 +419,15 @@ class BrowserRoadTest(PageRequestsTestCase):
         again = headers_of(self.one_request("/echo?hidden-again"))
         self.assertEqual(origin_of(again), BUYER_TRADE_ORIGIN)
         self.assertEqual(again["Cookie"], "login_token=L1")
+
+    def test_open_url_and_open_url_post_name_the_origin_line_alike(self):
+        names = {}
+        for function, path in (("OpenUrl", "/echo?origin-get"), ("OpenUrlPost", "/echo?origin-post")):
+            self.sim.run("cef.test.%s(%s, location.href, 'a=1')" % (function, js(self.sim.url(path))))
+            entry = self.one_request(path)
+            self.wait_login_page(path)
+            names[function] = [name for name, _ in entry["headers"] if name.lower() == "origin"]
+        self.assertEqual(names, {"OpenUrl": ["origin"], "OpenUrlPost": ["origin"]})
 
     def test_addresses_load_as_a_browser_reads_them(self):
         # Escapes stay as written beside a "%" that starts none; backslashes before the query are slashes.

@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 import unittest
+import urllib.parse
 
 from harness import Program, ProgramTestCase, wait_for
 
@@ -15,6 +16,8 @@ STRIP = 28
 WHITE = (255, 255, 255)
 # The app page's background.
 PAGE = (0xF4, 0xF8, 0xFB)
+# The field of the simulator's /login/keys page.
+KEYS_FIELD = (0xFD, 0xE8, 0xC8)
 
 
 def read_ppm(data):
@@ -103,18 +106,27 @@ class WindowsTest(ProgramTestCase):
         return set(self.display.xdotool("search", "--onlyvisible", "--pid", str(self.program.process.pid),
                                         "").split())
 
-    def open_window_menu(self):
+    def open_window_menu(self, window=None):
         """Right-clicks the strip until the window menu is up (a click that lands
         while the window is still busy with the last box can go unseen)."""
+        window = window or self.main
         before = self.program_windows()
 
         def menu_up():
-            self.display.xdotool("mousemove", *self.at(self.main, 300, 10), "click", "3")
+            self.display.xdotool("mousemove", *self.at(window, 300, 10), "click", "3")
             try:
                 return wait_for(lambda: self.program_windows() > before, timeout=5, what="the window menu")
             except AssertionError:
                 return None
         wait_for(menu_up, what="the window menu")
+
+    def iconic(self):
+        return "Iconic" in subprocess.run(["xprop", "-id", self.main, "WM_STATE"], env=self.display.env(),
+                                          capture_output=True, text=True).stdout
+
+    def wait_output_after(self, since, text):
+        """Waits for `text` in what the program wrote after the first `since` characters."""
+        wait_for(lambda: text in self.program.output()[since:], what="%r in the program's output" % text)
 
     def close_request(self, window):
         # The window manager's close: WM_DELETE_WINDOW to the active window.
@@ -208,11 +220,34 @@ class WindowsTest(ProgramTestCase):
         self.assertTrue(100 <= dx <= 120 and 50 <= dy <= 60, (dx, dy))
         self.assertEqual(moved[2:], (width, height))
 
-    def test_minimise_button(self):
-        self.click(self.main, 830 + 15, 11)
-        wait_for(lambda: "Iconic" in subprocess.run(["xprop", "-id", self.main, "WM_STATE"], env=self.display.env(),
-                                                    capture_output=True, text=True).stdout,
-                 what="the window to be minimised")
+    def test_minimising_and_restoring_write_the_size_lines(self):
+        # The client area is 0 x 0 while minimised (the browser's height comes
+        # out negative), and the window's own size once restored.
+        minimised = "str   =   OnSize start\n str   =   0 28 0 -28 str   =   OnSize END\n "
+        for enlarged in (False, True):
+            if enlarged:
+                self.click(self.main, 861 + 15, 11)
+                self.wait_geometry(self.main, (0, 0) + SCREEN)
+            geometry = self.display.window_geometry(self.main)
+            width, height = geometry[2:]
+            since = len(self.program.output())
+            # By the button in the normal state, by the window menu in the enlarged one.
+            if enlarged:
+                self.open_window_menu()
+                self.display.xdotool("key", "n")
+            else:
+                self.click(self.main, width - 105 + 15, 11)
+            wait_for(self.iconic, what="the window to be minimised")
+            self.wait_output_after(since, minimised)
+
+            since = len(self.program.output())
+            self.display.xdotool("windowactivate", self.main)
+            wait_for(lambda: not self.iconic(), what="the window to be restored")
+            self.wait_output_after(since, "str   =   OnSize start\n str   =   0 28 %d %d str   =   OnSize END\n "
+                                   % (width, height - STRIP))
+            self.assertEqual(self.display.window_geometry(self.main), geometry)
+            # The browser still fills the window below the strip.
+            self.painted(self.main, width - 1, height - 1, PAGE)
 
     def test_window_menu_runs_a_fresh_about_box(self):
         about_ids = []
@@ -279,6 +314,29 @@ class WindowsTest(ProgramTestCase):
         self.wait_hidden("登录")
         self.assertEqual(self.sim.value("window.kept", channel="login-again"), 43)
         self.assertIsNone(self.program.process.poll())
+
+    def test_login_window_menu_closes_it_keeping_its_page(self):
+        login = self.show_login()
+        self.sim.value("window.kept = 44", channel="login")
+        self.open_window_menu(login)
+        self.display.xdotool("key", "c")
+        self.wait_hidden("登录")
+        self.assertEqual(self.sim.value("window.kept", channel="login"), 44)
+        self.assertIsNone(self.program.process.poll())
+
+    def test_escape_and_enter_reach_the_login_page(self):
+        # The page's field covers it, hears every key and sends what it heard
+        # with the form, which Enter submits.
+        self.sim.run("cef.test.Login(800, 600, location.origin + '/login/keys', 'never-there')")
+        login = wait_for(lambda: self.program.window_ids("登录"), what="the login window")[0]
+        self.painted(login, 400, 300, KEYS_FIELD)
+        since = len(self.sim.log())
+        self.click(login, 400, 300)
+        self.display.xdotool("key", "Escape", "key", "Return")
+        submitted = wait_for(lambda: [r for r in self.sim.log(since) if r["path"] == "/login/submit"],
+                             what="the form's submission")
+        self.assertEqual(urllib.parse.parse_qs(submitted[0]["body"])["keys"], ["Escape Enter"])
+        self.assertEqual(self.program.window_ids("登录"), [login])
 
     def test_login_cookie_set_just_before_closing_survives_a_restart(self):
         self.show_login()

@@ -6,6 +6,8 @@ reports it equals the body served.
 
     /login                      the login form (user, password), posting to /login/submit;
                                 a click anywhere on it signs in
+    /login/keys                 a login form whose one field covers the page: Enter in it
+                                submits, and the form sends the keys the field heard ("keys")
     /login/submit  (POST)       sets the session cookie "tb_session" and the persistent
                                 cookie "tb_remember", then redirects (302) to
                                 /login/done?state=login-done (the done mark "login-done")
@@ -47,6 +49,19 @@ LOGIN_PAGE = (
     '<input name="user" type="hidden" value="buyer"><input name="password" type="hidden" value="secret">'
     '<button type="submit" style="position: fixed; inset: 0px; width: 100%; height: 100%;">sign in</button>'
     '</form></body></html>')
+
+# The field's background is #FDE8C8, so that a test sees when it is painted.
+KEYS_LOGIN_PAGE = (
+    '<html><head><meta charset="utf-8"><title>marketplace login by keys</title></head>'
+    '<body><form id="login" method="post" action="/login/submit">'
+    '<input name="user" value="buyer" style="position: fixed; inset: 0px; width: 100%; height: 100%; '
+    'border: 0px; background: rgb(253, 232, 200);">'
+    '<input name="keys" type="hidden" value="">'
+    '</form><script>'
+    'document.forms.login.user.addEventListener("keydown", function (event) {'
+    ' var keys = document.forms.login.keys;'
+    ' keys.value = keys.value ? keys.value + " " + event.key : event.key; });'
+    '</script></body></html>')
 
 FRAME_PAGE = (
     '<html><head><meta charset="utf-8"><title>frames {kind}</title></head>'
@@ -102,6 +117,11 @@ def _cross_origin_host(request):
 @route("/login")
 def login_form(request):
     request.send(200, LOGIN_PAGE)
+
+
+@route("/login/keys")
+def login_keys_form(request):
+    request.send(200, KEYS_LOGIN_PAGE)
 
 
 @route("/login/submit")

@@ -27,6 +27,12 @@ struct Lookup
     Paths expected;
 };
 
+// gtest names a case by what this prints: the same in every build.
+void PrintTo(const Lookup& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ConfigFileCandidatesTest : public testing::TestWithParam<Lookup>
 {
 };
@@ -76,6 +82,11 @@ struct Pick
     std::set<std::string> usable;
     std::string expected;
 };
+
+void PrintTo(const Pick& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class FindConfigFileTest : public testing::TestWithParam<Pick>
 {

@@ -7,6 +7,9 @@
 #include "strip_drag.h"
 #include "traced.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,20 @@ TEST_F(LoginWindowTest, CloseRequestHidesAndKeepsTheBrowser)
     EXPECT_TRUE(BrowserUntouched());
     EXPECT_NE(g_pLoginHandle, nullptr);
     EXPECT_FALSE(g_pLoginHandle->IsClosing());
+}
+
+TEST_F(LoginWindowTest, RightClickOnTheStripOpensTheWindowMenuWhoseCloseHides)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 10), m_dlg.mapToGlobal(QPoint(300, 10)));
+    QApplication::sendEvent(&m_dlg, &event);
+    QMenu* menu = m_dlg.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("关闭(&C)\tAlt+F4"));
+    menu->actions().first()->trigger();
+    EXPECT_FALSE(m_dlg.isVisible());
+    EXPECT_TRUE(BrowserUntouched());
 }
 
 TEST_F(LoginWindowTest, DraggingTheStripMovesItAndDoubleClickDoesNotResize)

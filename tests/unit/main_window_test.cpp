@@ -163,6 +163,20 @@ TEST_F(MainWindowTest, MinimiseButtonMinimises)
     EXPECT_EQ(m_dlg.m_bMaximized, 0);
 }
 
+TEST_F(MainWindowTest, MinimisingAndRestoringTraceTheSizesAndKeepTheLayout)
+{
+    CreateBrowsers();
+    Show();
+    const QRect browser = MainBrowser().window->geometry();
+    EXPECT_EQ(Traced([&] { m_dlg.showMinimized(); }),
+              "str   =   OnSize start\n str   =   0 28 0 -28 str   =   OnSize END\n ");
+    EXPECT_EQ(MainBrowser().window->geometry(), browser);
+    EXPECT_EQ(m_dlg.m_btnClose.geometry(), QRect(892, 0, 43, 22));
+    EXPECT_EQ(Traced([&] { m_dlg.showNormal(); }),
+              "str   =   OnSize start\n str   =   0 28 935 622 str   =   OnSize END\n ");
+    EXPECT_EQ(MainBrowser().window->geometry(), browser);
+}
+
 // How often the window asked for the end of the program once `action` has
 // run in the event loop.
 int QuitRequestsAfter(CVelmoraDlg& dlg, const std::function<void()>& action)
