@@ -15,6 +15,7 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,6 +54,12 @@ def command(port, code):
                                      data=code.encode("utf-8"), method="POST")
     with urllib.request.urlopen(request, timeout=65) as response:
         return json.loads(response.read().decode("utf-8"))
+
+
+def as_path(opened):
+    """What the handler was given, a file's address as its path: xdg-open
+    hands a file on as a path (Debian 12) or as a file: address (Debian 13)."""
+    return urllib.parse.unquote(opened[len("file://"):]) if opened.startswith("file:///") else opened
 
 
 def name_handler(env):
@@ -130,7 +137,7 @@ def main():
         address = "http://127.0.0.1:%d/opened-by-quillon" % port
         for target in (note, address):
             command(port, "cef.test.OpenExplorer(%s)" % json.dumps(target))
-        opened = wait_for(lambda: (lambda lines: lines if set(lines) >= {note, address} else None)(
+        opened = wait_for(lambda: (lambda lines: lines if set(map(as_path, lines)) >= {note, address} else None)(
             read(env["QUILLON_CHECK_OPENED"]).splitlines()), "xdg-open to hand on %s and %s" % (note, address))
         say("OpenExplorer reached the desktop's opener with %s" % " and ".join(opened))
 
