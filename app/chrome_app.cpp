@@ -1,9 +1,11 @@
 #include "app/chrome_app.h"
 
+#include "app/no_start_page.h"
 #include "bridge/client_v8_extension_handler.h"
 #include "clients/chrome_back_handle.h"
 #include "clients/chrome_login_handle.h"
 #include "engine/engine.h"
+#include "platform/config_file.h"
 #include "platform/window_placement.h"
 #include "windows/cdlg_login.h"
 #include "windows/cvelmora_dlg.h"
@@ -66,8 +68,12 @@ void ChromeApp::OnContextInitialized(Engine& engine, const Settings& settings)
     // The page's functions reach both windows, so they exist before any page loads.
     OnWebKitInitialized(engine, settings);
 
+    // Without a start address it can load, the main window says why on a page
+    // of the program's own, which is no page of the app: it gets no functions.
+    const QString noStartPage = NoStartPageAddress(settings, ConfigFileCandidates());
+    const QString address = noStartPage.isEmpty() ? settings.startUrl : noStartPage;
     engine.CreateBrowser(m_pMainDlg.get(), BrowserArea(m_pMainDlg->rect()),
-                         std::make_shared<ChromeBackHandle>(engine, settings.startUrl), settings.startUrl, true);
+                         std::make_shared<ChromeBackHandle>(engine, address), address, noStartPage.isEmpty());
 
     auto loginHandle = std::make_shared<ChromeLoginHandle>();
     QObject::connect(loginHandle.get(), &ChromeLoginHandle::doneMarkFound, m_pLoginDlg.get(), &QWidget::hide);

@@ -29,6 +29,15 @@ namespace {
 
 constexpr char kVersion[] = QUILLON_VERSION;
 constexpr int kNoDataDirectoryExitCode = 2;
+// The engine's own exit code when its sandbox refuses root; its words for it
+// name a switch only, which a person who started the program from the menu
+// or with sudo cannot act on.
+constexpr int kRootWithoutSandboxExitCode = 1;
+constexpr char kRootWithoutSandbox[] =
+    "Quillon: started as root. The browser engine's sandbox, which keeps web pages away from the rest of the\n"
+    "system, does not run as root, so the engine cannot start.\n"
+    "Quillon: start it as your own user instead (not with sudo or su). Where it must run as root, as in a\n"
+    "container, set QTWEBENGINE_DISABLE_SANDBOX=1 in its environment to run it without that sandbox.\n";
 // Shutting the engine down writes its cookie store; it must not hold the exit up for long.
 constexpr auto kShutdownBound = std::chrono::seconds(10);
 
@@ -90,6 +99,10 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     QStringList commandLine = QtEngine::EngineCommandLine(arguments);
     m_chromeApp->OnBeforeCommandLineProcessing(commandLine);
+    if (QtEngine::SandboxRefusesRoot(commandLine)) {
+        std::fprintf(stderr, "%s", kRootWithoutSandbox);
+        return kRootWithoutSandboxExitCode;
+    }
     std::vector<QByteArray> storage;
     std::vector<char*> engineArgv;
     for (const QString& arg : commandLine)
@@ -110,6 +123,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
     SingleInstance instance(QStringLiteral("Torvik"));
     if (!instance.TryLock()) {
         instance.NotifyRunningInstance();
+        std::fprintf(stderr, "Quillon: already running; brought its window forward.\n");
         return 0;
     }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -64,6 +65,14 @@ QStringList QtEngine::EngineCommandLine(const QStringList& arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i)
         (i > 0 && arguments[i].startsWith(QLatin1String("--")) ? switches : program) << arguments[i];
     return program << separator << switches;
+}
+
+bool QtEngine::SandboxRefusesRoot(const QStringList& commandLine)
+{
+    static const QString noSandbox = QStringLiteral("--no-sandbox");
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '));
+    return geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+           !commandLine.contains(noSandbox) && !flags.contains(noSandbox);
 }
 
 int QtEngine::RunMessageLoop()

@@ -40,6 +40,12 @@ public:
     // to the result reach the engine too.
     static QStringList EngineCommandLine(const QStringList& arguments);
 
+    // True when the engine would refuse to start because of its sandbox, which
+    // does not run as root: this process is root's, and neither
+    // QTWEBENGINE_DISABLE_SANDBOX nor a --no-sandbox switch (in `commandLine`
+    // or QTWEBENGINE_CHROMIUM_FLAGS) turns the sandbox off.
+    static bool SandboxRefusesRoot(const QStringList& commandLine);
+
 private:
     void OnDownloadRequested(QWebEngineDownloadRequest* download);
 

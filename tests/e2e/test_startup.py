@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import Display, Program, ProgramTestCase, Simulator, wait_for
+from harness import Program, ProgramTestCase, wait_for
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 
@@ -42,6 +42,19 @@ class CommandLineTest(unittest.TestCase):
         result = self.run_program(env=env)
         self.assertEqual(result.returncode, 2)
         self.assertIn("no data directory", result.stderr)
+
+    def test_root_without_the_sandbox_setting_is_told_what_to_do(self):
+        # As root, or as root of a user namespace of its own.
+        command = [] if os.geteuid() == 0 else ["unshare", "--map-root-user"]
+        program = Program(None)
+        self.addCleanup(program.stop)
+        env = {k: v for k, v in program.env.items() if k != "QTWEBENGINE_DISABLE_SANDBOX"}
+        result = subprocess.run([*command, program.executable], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Quillon: started as root.", result.stderr)
+        self.assertIn("start it as your own user", result.stderr)
+        self.assertIn("set QTWEBENGINE_DISABLE_SANDBOX=1", result.stderr)
+        self.assertNotIn("OnAfterCreated", result.stdout, "no browser was made")
 
     def test_an_engine_that_cannot_start_is_a_clear_failure(self):
         env = dict(Program(None).env, QTWEBENGINEPROCESS_PATH="/nonexistent/QtWebEngineProcess")
@@ -80,18 +93,6 @@ class EngineSwitchTest(ProgramTestCase):
         wait_for(lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0, what="the engine's debugging port")
 
 
-class NoConfigTest(unittest.TestCase):
-    def test_without_config_the_window_shows_an_empty_browser(self):
-        display = Display()
-        self.addCleanup(display.stop)
-        program = Program(display)
-        self.addCleanup(program.stop)
-        program.start()
-        _, geometry = program.wait_window("Quillon")
-        self.assertEqual(geometry[2:], (935, 650))
-        self.assertIsNone(program.process.poll())
-
-
 class RedirectedStartTest(ProgramTestCase):
     # The start address moves the app to another origin with its first load.
     start_path = "/app-moved?to=http://localhost:{port}/app/"
@@ -112,6 +113,7 @@ class SingleInstanceTest(ProgramTestCase):
         second = subprocess.run([self.program.executable], env=self.program.env, capture_output=True,
                                 timeout=60)
         self.assertEqual(second.returncode, 0)
+        self.assertIn(b"Quillon: already running; brought its window forward.\n", second.stderr)
         self.assertNotIn(b"OnAfterCreated", second.stdout, "the second start runs no browser")
         wait_for(lambda: self.sim.value("cef.test.WindowShow()") == 1, what="the window to be restored")
         self.assertEqual(len(self.program.window_ids("Quillon")), 1)

@@ -2,7 +2,9 @@
 simulator, Xvfb and the installed /usr/bin/Quillon with config.ini in the
 user's XDG folder, waits for the simulator's page to load and answer, and
 checks that every file the program's processes use belongs to a package that
-the package's installation brought (or an Essential one).
+the package's installation brought (or an Essential one). Then the page has
+OpenExplorer open a file and an address, which the desktop's opener, xdg-open,
+must hand to the handler the user's desktop settings name (record_opened).
 
     python3 clean_root_run.py PACKAGES_TXT OUT_FOLDER
 """
@@ -13,6 +15,7 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,13 +48,41 @@ def read(path):
         return ""
 
 
+def command(port, code):
+    """The value of `code` run by the simulator's page."""
+    request = urllib.request.Request("http://127.0.0.1:%d/__command?channel=main&timeout=60" % port,
+                                     data=code.encode("utf-8"), method="POST")
+    with urllib.request.urlopen(request, timeout=65) as response:
+        return json.loads(response.read().decode("utf-8"))
+
+
+def as_path(opened):
+    """What the handler was given, a file's address as its path: xdg-open
+    hands a file on as a path (Debian 12) or as a file: address (Debian 13)."""
+    return urllib.parse.unquote(opened[len("file://"):]) if opened.startswith("file:///") else opened
+
+
+def name_handler(env):
+    """Makes record_opened the user's handler of text files and http addresses."""
+    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "quillon-check-opened.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Opened\nExec=%s %%u\n"
+                "MimeType=text/plain;x-scheme-handler/http;\n" % os.path.join(HERE, "record_opened"))
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/plain=quillon-check-opened.desktop\n"
+                "x-scheme-handler/http=quillon-check-opened.desktop\n")
+
+
 def main():
     brought = set(read(sys.argv[1]).split())
     out = sys.argv[2]
     os.makedirs(out, exist_ok=True)
     home = "/tmp/quillon-home"
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
-               XDG_RUNTIME_DIR=home + "/run", QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb")
+               XDG_RUNTIME_DIR=home + "/run", QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb",
+               QUILLON_CHECK_OPENED=home + "/opened.txt")
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     started = []
     try:
@@ -79,13 +110,10 @@ def main():
         started.append(program)
         wait_for(lambda: "str   =   config.ini %s\n " % config in read(trace_path), "the trace of " + config)
         wait_for(lambda: read(trace_path).count("str   =   %s\n " % start_url) >= 2, "the start page's load end")
-        request = urllib.request.Request("http://127.0.0.1:%d/__command?channel=main&timeout=60" % port,
-                                         data=b"typeof cef.test.SetUrl", method="POST")
-        with urllib.request.urlopen(request, timeout=65) as response:
-            answer = json.loads(response.read().decode("utf-8"))
+        answer = command(port, "typeof cef.test.SetUrl")
         if answer.get("value") != "function":
             raise SystemExit("check: FAILED: the page's functions: %r" % answer)
-        say("the start page loaded and its functions answer")
+        say("the start page loaded and its functions answer, on %s" % command(port, "navigator.userAgent")["value"])
 
         pids = processes.session_processes(program.pid)
         if HELPER not in {processes.executable(pid) for pid in pids}:
@@ -102,6 +130,17 @@ def main():
         if foreign:
             raise SystemExit("check: FAILED: files of packages the package did not bring: %r" % foreign)
         say("%d files of %d packages in use, all brought by the package" % (len(owners), len(set(owners.values()))))
+        name_handler(env)
+        note = os.path.join(home, "note.txt")
+        with open(note, "w") as f:
+            f.write("A note for OpenExplorer.\n")
+        address = "http://127.0.0.1:%d/opened-by-quillon" % port
+        for target in (note, address):
+            command(port, "cef.test.OpenExplorer(%s)" % json.dumps(target))
+        opened = wait_for(lambda: (lambda lines: lines if set(map(as_path, lines)) >= {note, address} else None)(
+            read(env["QUILLON_CHECK_OPENED"]).splitlines()), "xdg-open to hand on %s and %s" % (note, address))
+        say("OpenExplorer reached the desktop's opener with %s" % " and ".join(opened))
+
         # For a person to look at; by now the page has long painted.
         with open(os.path.join(out, "screen.xwd"), "wb") as shot:
             subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=shot, check=True)

@@ -34,6 +34,7 @@ CPACK = os.environ.get("QUILLON_CPACK", "cpack")
 CMAKE = os.environ.get("QUILLON_CMAKE", "cmake")
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 HELPER = "/usr/lib/qt6/libexec/QtWebEngineProcess"
+DOCS = os.path.join(HERE, "..", "..", "docs")
 
 
 def run(*args, **kwargs):
@@ -56,14 +57,29 @@ def installed_files(prefix):
     return found
 
 
-# What the README links to, and the page authors' declarations and module.
-DOCS = ["page-api.md", "behaviour.md", "design.md", "cef.d.ts", "quillon-page.mjs", "quillon-page.d.mts"]
+def build_package(work):
+    """Makes the package with CPack into `work`, as scripts/package does, and
+    unpacks it into work/root: (its path, the root, its control fields)."""
+    run(CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", work)
+    debs = glob.glob(os.path.join(work, "quillon_*.deb"))
+    assert len(debs) == 1, debs
+    root = os.path.join(work, "root")
+    run("dpkg-deb", "-x", debs[0], root)
+    fields = dict(re.findall(r"^(\S+): (.*(?:\n .*)*)", run("dpkg-deb", "-f", debs[0]), re.M))
+    return debs[0], root, fields
+
+
+def doc_files():
+    """What the README links to, with the files for page authors that docs/
+    holds: the guide, the declarations, and any module for pages."""
+    return {"page-api.md", "behaviour.md", "design.md", "cef.d.ts"} | {
+        name for name in os.listdir(DOCS) if name.startswith("quillon-page.")}
 
 
 def expected_files(bindir="bin", datadir="share", mandir="share/man"):
-    files = {bindir + "/Quillon", datadir + "/applications/quillon.desktop", mandir + "/man1/Quillon.1.gz",
-             datadir + "/doc/quillon/README.md"}
-    files |= {datadir + "/doc/quillon/docs/" + name for name in DOCS}
+    files = {bindir + "/Quillon", datadir + "/applications/quillon.desktop", mandir + "/man1/Quillon.1.gz"}
+    files |= {datadir + "/doc/quillon/" + name for name in ("README.md", "copyright", "changelog.gz")}
+    files |= {datadir + "/doc/quillon/docs/" + name for name in doc_files()}
     files |= {"%s/icons/hicolor/%dx%d/apps/quillon.png" % (datadir, size, size) for size in ICON_SIZES}
     return files
 
@@ -72,13 +88,7 @@ class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="quillon-package-")
-        run(CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work)
-        debs = glob.glob(os.path.join(cls.work, "quillon_*.deb"))
-        assert len(debs) == 1, debs
-        cls.deb = debs[0]
-        cls.root = os.path.join(cls.work, "root")
-        run("dpkg-deb", "-x", cls.deb, cls.root)
-        cls.fields = dict(re.findall(r"^(\S+): (.*(?:\n .*)*)", run("dpkg-deb", "-f", cls.deb), re.M))
+        cls.deb, cls.root, cls.fields = build_package(cls.work)
         cls.closure = None
 
     @classmethod
@@ -104,9 +114,12 @@ class PackageTest(unittest.TestCase):
             self.assertIn([library], depends)
         # ... the engine's helper, which Debian's shlibs of libqt6webenginecore6 name ...
         self.assertIn(["libqt6webenginecore6-bin"], depends)
-        # ... and, named by hand, Chinese fonts and the library Qt loads for the cursor theme.
+        # ... and, named by hand, Chinese fonts, the library Qt loads for the cursor theme, and
+        # the desktop's opener with what it needs to tell a file's type.
         self.assertIn(["fonts-noto-cjk", "fonts-wqy-microhei", "fonts-wqy-zenhei"], depends)
-        self.assertIn(["libxcursor1"], depends)
+        for package in ("libxcursor1", "xdg-utils", "file"):
+            self.assertIn([package], depends)
+        self.assertNotIn("localhost", self.fields["Maintainer"])
         self.assertEqual(len(depends), len({tuple(entry) for entry in depends}), "each named once")
 
     def test_files_are_those_of_a_desktop_program_under_usr(self):
@@ -139,6 +152,13 @@ class PackageTest(unittest.TestCase):
         for place in ("beside the program", "$XDG_CONFIG_HOME/quillon/config.ini", "~/.config/quillon/config.ini",
                       "$XDG_CONFIG_DIRS", "/etc/xdg/quillon/config.ini"):
             self.assertIn(place.replace("-", "\\-"), page)
+        # It names the files for page authors, which the package holds, and the debug setting.
+        see_also = page.split(".SH SEE ALSO")[1]
+        for name in doc_files() - {"behaviour.md", "design.md"}:
+            self.assertIn("/usr/share/doc/quillon/docs/" + name.replace("-", "\\-"), see_also)
+            self.assertTrue(os.path.isfile(os.path.join(self.root, "usr/share/doc/quillon/docs", name)))
+        self.assertIn(".BR [debug] ,\n.B DevTools=1", page)
+        self.assertIn("QTWEBENGINE_DISABLE_SANDBOX=1", page)
 
         program = os.path.join(self.root, "usr", "bin", "Quillon")
         env = dict(os.environ, XDG_CONFIG_HOME="/home/ann/cfg", XDG_CONFIG_DIRS="/site:/etc/xdg")

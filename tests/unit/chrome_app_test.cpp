@@ -6,6 +6,7 @@
 #include "windows/cdlg_login.h"
 #include "windows/cvelmora_dlg.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -37,6 +38,7 @@ TEST(ChromeAppTest, CreatesTheMainThenTheLoginBrowserBelowTheTitleStrip)
     FakeEngine engine;
     {
         Settings settings;
+        settings.configFile = "/home/ann/.config/quillon/config.ini";
         settings.startUrl = QStringLiteral("http://127.0.0.1:8000/app/");
         ChromeApp app;
         app.OnContextInitialized(engine, settings);
@@ -65,6 +67,37 @@ TEST(ChromeAppTest, CreatesTheMainThenTheLoginBrowserBelowTheTitleStrip)
     engine.browsers.clear();
     EXPECT_EQ(g_pBackHandle, nullptr);
     EXPECT_EQ(g_pLoginHandle, nullptr);
+}
+
+// Without a start address it can load, the main browser shows the program's
+// own page (from the resource file), which is served no functions.
+TEST(ChromeAppTest, WithoutAStartAddressTheMainBrowserShowsTheOwnPageWithoutFunctions)
+{
+    struct Case
+    {
+        const char* configFile;
+        const char* startUrl;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"", "", "missing=config&place="},
+        {"/a b/config.ini", "", "missing=address&file=%2Fa%20b%2Fconfig.ini&place=%2Fa%20b%2Fconfig.ini"},
+        {"/c+d/config.ini", "example.com/a?b=1",
+         "missing=scheme&address=example.com%2Fa%3Fb%3D1&file=%2Fc%2Bd%2Fconfig.ini&place=%2Fc%2Bd%2Fconfig.ini"},
+    };
+    for (const Case& c : cases) {
+        FakeEngine engine;
+        Settings settings;
+        settings.configFile = c.configFile;
+        settings.startUrl = QString::fromLatin1(c.startUrl);
+        ChromeApp app;
+        app.OnContextInitialized(engine, settings);
+        const auto& main = engine.browsers[0];
+        EXPECT_TRUE(main.url.startsWith(QStringLiteral("qrc:/pages/no_start_page.html?") + QLatin1String(c.query)))
+            << main.url.toStdString();
+        EXPECT_FALSE(main.servesExtension);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/pages/no_start_page.html")));
+    }
 }
 
 // The window's close ends the engine's loop, as the main browser's does.
