@@ -1,8 +1,10 @@
 #include "bridge/fetch_proxy.h"
 
 #include <QNetworkProxyFactory>
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 
 namespace quillon {
 
@@ -17,6 +19,10 @@ const char* Variable(std::initializer_list<const char*> names)
     }
     return nullptr;
 }
+
+// How long the desktop's answer for a server holds: asking costs as much as a
+// whole request on a kept connection, and settings change seldom.
+constexpr std::chrono::seconds kDesktopAnswerHolds{30};
 
 bool EnvironmentDecides()
 {
@@ -40,6 +46,30 @@ FetchProxy FetchProxy::For(const QUrl& url)
             proxy.bypass = bypass;
         return proxy;
     }
+    struct Answer
+    {
+        FetchProxy proxy;
+        std::chrono::steady_clock::time_point asked;
+    };
+    static thread_local std::map<QString, Answer> t_answers;
+    const QString server = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                        | QUrl::RemoveFragment)
+                               .toString();
+    const auto now = std::chrono::steady_clock::now();
+    const auto known = t_answers.find(server);
+    if (known != t_answers.end() && now - known->second.asked < kDesktopAnswerHolds)
+        return known->second.proxy;
+    proxy = Desktop(url);
+    // A page that asks many servers keeps no more than a few answers.
+    if (t_answers.size() >= 64)
+        t_answers.clear();
+    t_answers.insert_or_assign(server, Answer{proxy, now});
+    return proxy;
+}
+
+FetchProxy FetchProxy::Desktop(const QUrl& url)
+{
+    FetchProxy proxy;
     const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
     if (found.isEmpty())
         return proxy;

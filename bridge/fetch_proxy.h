@@ -21,8 +21,12 @@ struct FetchProxy
     // decide as they do for curl: http_proxy for http (its upper-case form is
     // a CGI request header, never a setting), https_proxy or HTTPS_PROXY for
     // https, all_proxy or ALL_PROXY for both, no_proxy or NO_PROXY around them.
-    // Otherwise the desktop's settings decide, through Qt's lookup.
+    // Otherwise the desktop's settings decide, through Qt's lookup, asked
+    // again for a server after half a minute. Fetch thread only.
     static FetchProxy For(const QUrl& url);
+
+private:
+    static FetchProxy Desktop(const QUrl& url);
 };
 
 }  // namespace quillon
