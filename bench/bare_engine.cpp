@@ -3,6 +3,7 @@
 // QNetworkAccessManager. Prints "loaded" once the page has loaded, then runs
 // commands read one a line from standard input, answering each with one line:
 //   get <count> <url>         <count> sequential GETs: the median in ms
+//   curl <count> <url>        the same with a plain libcurl handle, on a kept connection
 //   prompt <count> <batches>  prompts with a short answer, timed in the page in
 //                             batches: the median per prompt in ms
 //   big <count> <batches>     the same with a 1 MB argument and an empty answer
@@ -18,6 +19,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <algorithm>
+#include <curl/curl.h>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +56,31 @@ QString PromptScript(bool big, int count, int batches)
         .arg(count)
         .arg(batches)
         .arg(big ? QStringLiteral("'big'") : QStringLiteral("'small'"));
+}
+
+// Takes a body and keeps nothing of it.
+size_t Discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+// `count` sequential GETs of `url` on one libcurl handle (its connection kept):
+// the median in ms.
+double CurlGets(int count, const QByteArray& url)
+{
+    CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        curl_easy_perform(handle);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    curl_easy_cleanup(handle);
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
 }
 
 void Answer(double value)
@@ -111,6 +138,8 @@ int main(int argc, char** argv)
             }
             std::sort(times.begin(), times.end());
             Answer(times.empty() ? 0 : times[times.size() / 2]);
+        } else if (command == QLatin1String("curl")) {
+            Answer(CurlGets(words.value(1).toInt(), words.value(2).toUtf8()));
         } else if (command == QLatin1String("prompt") || command == QLatin1String("big")) {
             page.runJavaScript(PromptScript(command == QLatin1String("big"), words.value(1).toInt(),
                                             words.value(2).toInt()),

@@ -69,7 +69,7 @@ bool FetchCookieJar::SetCookiesFromResponse(const std::vector<std::string>& setC
     QList<QNetworkCookie> cookies;
     for (const std::string& value : setCookieValues)
         cookies += QNetworkCookie::parseCookies(QByteArray::fromStdString(value));
-    return setCookiesFromUrl(cookies, url);
+    return !cookies.isEmpty() && setCookiesFromUrl(cookies, url);
 }
 
 bool FetchCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url)

@@ -68,9 +68,14 @@ class PageRequestsTestCase(ProgramTestCase):
         self.config = config
         self.program = Program(self.display, config_text=config)
         self.program.env["PATH"] = opener_dir + os.pathsep + self.program.env.get("PATH", "")
+        self.program.env.update(self.program_environment())
         self.addCleanup(self.program.stop)
         self.program.start()
         self.assertEqual(self.sim.value("1 + 1", timeout=60), 2)
+
+    def program_environment(self):
+        """More environment variables for the program."""
+        return {}
 
     # --- the page -------------------------------------------------------------
 

@@ -110,7 +110,7 @@ class PackageTest(unittest.TestCase):
         depends = self.depends()
         # Found by dpkg-shlibdeps in the program's libraries...
         for library in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6",
-                        "libqt6webenginecore6", "libqt6webenginewidgets6"):
+                        "libqt6webenginecore6", "libqt6webenginewidgets6", "libcurl4"):
             self.assertIn([library], depends)
         # ... the engine's helper, which Debian's shlibs of libqt6webenginecore6 name ...
         self.assertIn(["libqt6webenginecore6-bin"], depends)

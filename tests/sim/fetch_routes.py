@@ -11,7 +11,9 @@ slow, stalled, reset and refused connections, redirects, error statuses.
                                 (and N more bytes when given)
     /market/stall[?at=start]    headers and part of a body, or nothing at all, then silence
     /market/reset[?at=start]    a reset (RST) after part of the body, or before any answer
+    /market/short?length=N      claims N bytes (1000 unless given), sends five, and ends the connection in order
     /market/redirect?to=U&code=C  a redirect to U (302 unless C)
+    /market/redirect-bytes?to=U a 302 whose Location is the bytes U escapes, as they are (GBK included)
     /market/hops?n=N            N redirects in a row, ending at /market/bytes?n=10
     /market/loop?n=K            redirects for ever
     /market/status?code=C       status C with an HTML body
@@ -198,6 +200,14 @@ def reset(request):
     _reset(request)
 
 
+@route("/market/short")
+def short(request):
+    request.close_connection = True
+    _start_body(request, int(request.arg("length", "1000")))
+    request.wfile.write(b"hello")
+    request.wfile.flush()
+
+
 @route("/__refused-port")
 def refused_port(request):
     request.send_json(_refused.getsockname()[1])
@@ -207,6 +217,13 @@ def refused_port(request):
 def redirect(request):
     code = int(request.arg("code", "302"))
     request.send(code, b"moved", "text/plain", headers=[("Location", request.arg("to"))])
+
+
+@route("/market/redirect-bytes")
+def redirect_bytes(request):
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(request.path).query, encoding="latin-1")
+    # Header values go out as Latin-1: each character is the byte it stands for.
+    request.send(302, b"moved", "text/plain", headers=[("Location", query["to"][0])])
 
 
 @route("/market/hops")

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -23,15 +24,18 @@ namespace {
 class ScriptedServer
 {
 public:
-    // Speaks TLS with `tls` when given.
-    ScriptedServer(QByteArray response, bool dropsConnections, const QSslConfiguration* tls = nullptr)
+    // Speaks TLS with `tls` when given; listens on `address`.
+    ScriptedServer(QByteArray response, bool dropsConnections, const QSslConfiguration* tls = nullptr,
+                   const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
         : m_server(tls ? new QSslServer : new QTcpServer)
         , m_response(std::move(response))
         , m_dropsConnections(dropsConnections)
     {
         if (tls)
             static_cast<QSslServer&>(*m_server).setSslConfiguration(*tls);
-        m_server->listen(QHostAddress::LocalHost);
+        m_server->listen(address);
+        m_host = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString().toStdString() + "]"
+                                                                      : address.toString().toStdString();
         QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket* socket = m_server->nextPendingConnection()) {
                 ++connections;
@@ -42,6 +46,13 @@ public:
                         heads.push_back(pending->left(end));
                         pending->remove(0, end + 4);
                         socket->write(m_response);
+                        if (!leftover.isEmpty()) {
+                            QTimer::singleShot(5, socket, [this, socket] {
+                                socket->write(leftover);
+                                socket->flush();
+                                ++leftoversSent;
+                            });
+                        }
                         if (m_dropsConnections)
                             socket->disconnectFromHost();
                     }
@@ -53,14 +64,18 @@ public:
 
     std::string Url(const char* pathAndQuery, const char* scheme = "http") const
     {
-        return scheme + std::string("://127.0.0.1:") + std::to_string(m_server->serverPort()) + pathAndQuery;
+        return scheme + std::string("://") + m_host + ":" + std::to_string(m_server->serverPort()) + pathAndQuery;
     }
 
     int connections = 0;
     std::vector<QByteArray> heads;
+    // Written on the connection 5 ms after each response, when not empty.
+    QByteArray leftover;
+    int leftoversSent = 0;
 
 private:
     std::unique_ptr<QTcpServer> m_server;
+    std::string m_host;
     QByteArray m_response;
     bool m_dropsConnections;
 };
@@ -185,7 +200,113 @@ TEST(HttpFetchTest, ABodyWhoseFramingBreaksIsATransportError)
         const Fetched fetched = Fetch(server.Url("/"));
         EXPECT_TRUE(fetched.transportError) << response;
         EXPECT_EQ(fetched.body, "") << response;
-        EXPECT_EQ(fetched.trace, "") << response;
+        EXPECT_EQ(fetched.trace, "str   =   fetch failed: broken framing\n ") << response;
+    }
+}
+
+// Framing the client before libcurl took leniently: each is a transport error.
+TEST(HttpFetchTest, FramingThatLibcurlRefusesIsATransportError)
+{
+    using namespace std::string_literals;
+    for (const std::string& response : {
+             "HTTP/1.1 200 OK\r\nContent-Length:\r\n 5\r\n\r\nhello"s,
+             "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nhello"s,
+             "HTTP/1.1 200 O\0K\r\nContent-Length: 5\r\n\r\nhello"s,
+             "HTTP/1.1 200 OK\r\nX-Note: a\0b\r\nContent-Length: 5\r\n\r\nhello"s,
+             "HTTP/1.1 000 Zero\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"s,
+             "HTTP/1.1 099 Early\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"s,
+             "HTTP/1.2 200 OK\r\nContent-Length: 5\r\n\r\nhello"s,
+             "HTTP/1.9 200 OK\r\nContent-Length: 5\r\n\r\nhello"s,
+         }) {
+        ScriptedServer server(QByteArray::fromStdString(response), true);
+        const Fetched fetched = Fetch(server.Url("/"));
+        EXPECT_TRUE(fetched.transportError) << QByteArray::fromStdString(response).toPercentEncoding().toStdString();
+        EXPECT_EQ(fetched.body, "");
+    }
+}
+
+// A body sent in a transfer coding is taken as it was before the coding, never
+// handed to the page still coded.
+TEST(HttpFetchTest, ATransferCodingIsUndone)
+{
+    // "hello", gzip-compressed, in one chunk.
+    const QByteArray gzipHello = QByteArray::fromHex("1f8b0800000000000203cb48cdc9c90700" "86a6103605000000");
+    ScriptedServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n19\r\n" + gzipHello
+                              + "\r\n0\r\n\r\n",
+                          false);
+    const Fetched fetched = Fetch(server.Url("/"));
+    EXPECT_FALSE(fetched.transportError);
+    EXPECT_EQ(fetched.body, "hello");
+}
+
+TEST(HttpFetchTest, ARedirectIsFollowedWithoutWaitingForItsBody)
+{
+    ScriptedServer target("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nhere", false);
+    // A body that would take until the idle time-out to end.
+    ScriptedServer mover("HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(target.Url("/here"))
+                             + "\r\nContent-Length: 100000000\r\n\r\nmoved",
+                         false);
+    const Fetched fetched = Fetch(mover.Url("/"));
+    EXPECT_FALSE(fetched.transportError);
+    EXPECT_EQ(fetched.body, "here");
+    ASSERT_EQ(target.heads.size(), 1u);
+    EXPECT_TRUE(target.heads[0].startsWith("GET /here HTTP/1.1\r\n"));
+}
+
+TEST(HttpFetchTest, ALeftoverOnAKeptConnectionIsNeverTheNextAnswer)
+{
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nanswer", false);
+    server.leftover = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nleftover";
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_EQ(Fetch(server.Url("/")).body, "answer") << round;
+        // The leftover is there before the next request would go out.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.leftoversSent == round + 1; }, 5000));
+    }
+}
+
+// The environment's proxy variables as curl reads them, whatever the desktop's
+// proxy lookup would make of them.
+TEST(HttpFetchTest, ProxyVariablesAreReadAsCurlReadsThem)
+{
+    ScriptedServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied", false);
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect", false);
+    ScriptedServer server6("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect", false, nullptr,
+                           QHostAddress(QHostAddress::LocalHostIPv6));
+    const QByteArray proxyUrl = QByteArray::fromStdString(proxy.Url(""));
+    // An https address nothing answers at: refused at once when it goes straight there.
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const std::string nowhere = "https://127.0.0.1:" + std::to_string(closed.serverPort()) + "/tls";
+    closed.close();
+    struct Row
+    {
+        std::vector<std::pair<const char*, QByteArray>> variables;
+        std::string url;
+        bool proxied;
+    };
+    const Row rows[] = {
+        {{{"ALL_PROXY", proxyUrl}}, server.Url("/all"), true},
+        {{{"all_proxy", proxyUrl}}, server.Url("/all"), true},
+        // A CGI program's request header, not a setting: curl passes it by.
+        {{{"HTTP_PROXY", proxyUrl}}, server.Url("/upper"), false},
+        {{{"http_proxy", proxyUrl}, {"no_proxy", "*"}}, server.Url("/star"), false},
+        {{{"http_proxy", proxyUrl}, {"no_proxy", "::1"}}, server6.Url("/ipv6"), false},
+        // http_proxy is for http only.
+        {{{"http_proxy", proxyUrl}}, nowhere, false},
+    };
+    const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                           "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+    for (const Row& row : rows) {
+        for (const auto& [name, value] : row.variables)
+            qputenv(name, value);
+        const std::size_t before = proxy.heads.size();
+        const Fetched fetched = Fetch(row.url);
+        for (const char* name : names)
+            qunsetenv(name);
+        EXPECT_EQ(proxy.heads.size(), before + (row.proxied ? 1 : 0)) << row.url;
+        if (row.url.rfind("https", 0) != 0) {
+            EXPECT_EQ(fetched.body, row.proxied ? "proxied" : "direct") << row.url;
+        }
     }
 }
 
