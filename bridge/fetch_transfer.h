@@ -2,7 +2,7 @@
 
 #include "bridge/fetch_job.h"
 #include "bridge/fetch_proxy.h"
-#include "bridge/http_fetch.h"
+#include "bridge/fetch_settings.h"
 #include "bridge/response_head.h"
 #include "bridge/result_encoder.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/fetch_settings.h"
 #include "bridge/result_encoder.h"
 #include "engine/native_handler.h"
 
@@ -17,21 +18,6 @@ namespace quillon {
 // the body's payload for the page (HTTP error statuses included): the body
 // without its line feeds, as `text` asked, in Base64.
 using FetchDone = std::function<void(bool transportError, QByteArray payload)>;
-
-// How SetUrl's fetches are bounded, and where their cookies are kept.
-struct FetchSettings
-{
-    // A fetch that transfers nothing for this long, in milliseconds, fails.
-    int idleTimeoutMs = 30000;
-    // A fetch that takes longer than this in all, in milliseconds, fails.
-    int deadlineMs = 300000;
-    // A body longer than this, in bytes, fails the fetch as soon as it is passed.
-    qint64 maxBodyBytes = qint64(256) << 20;
-    // Where the cookies that carry an expiry are kept between runs (none when
-    // empty). The run's cookie store is made at its first fetch, from that
-    // fetch's settings.
-    QString cookieFile;
-};
 
 // Starts the out-of-browser GET of SetUrl on a thread of its own, bounded by
 // `settings`, with its own cookie store for the whole run (never the
