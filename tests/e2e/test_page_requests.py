@@ -511,10 +511,13 @@ class OpenExplorerTest(PageRequestsTestCase):
         for argument, expected in calls:
             outcome = self.sim.run("cef.test.OpenExplorer(%s)" % argument)
             self.assertEqual(outcome["type"], "undefined")
+        # Each opening is a process of its own: they may finish in either order.
         records = wait_for(lambda: len(self.recorded()) == 2 and self.recorded(), what="two openings")
-        self.assertEqual(records[0], [address])
-        self.assertEqual(len(records[1]), 1)
-        self.assertEqual(urllib.request.url2pathname(records[1][0][len("file://"):]), path)
+        self.assertIn([address], records)
+        opened_file = [r for r in records if r != [address]]
+        self.assertEqual(len(opened_file), 1)
+        self.assertEqual(len(opened_file[0]), 1)
+        self.assertEqual(urllib.request.url2pathname(opened_file[0][0][len("file://"):]), path)
         self.assertEqual(self.program.output().count("ClientV8ExtensionHandler   =   OpenExplorer\n "), 3)
 
     def test_shell_syntax_in_the_text_is_never_run(self):
