@@ -250,7 +250,20 @@ def program_on_app_page(display=None):
         sim.stop()
 
 
-class ProgramTestCase(unittest.TestCase):
+class ProgramOutputTestCase(unittest.TestCase):
+    """A test case whose failures show the last output of its `program`."""
+
+    def run(self, result=None):
+        # Shows the program's last output under a test that failed.
+        result = result or self.defaultTestResult()
+        problems = len(result.failures) + len(result.errors)
+        super().run(result)
+        if len(result.failures) + len(result.errors) > problems and getattr(self, "program", None):
+            print("--- program output ---\n" + self.program.output()[-4000:])
+        return result
+
+
+class ProgramTestCase(ProgramOutputTestCase):
     """Starts a display, the simulator and the program on the app page, and
     waits until the page serves commands."""
 
@@ -275,12 +288,3 @@ class ProgramTestCase(unittest.TestCase):
 
     def prepare(self, program):
         """What a test case sets up around the program before it starts."""
-
-    def run(self, result=None):
-        # Shows the program's last output under a test that failed.
-        result = result or self.defaultTestResult()
-        problems = len(result.failures) + len(result.errors)
-        super().run(result)
-        if len(result.failures) + len(result.errors) > problems and getattr(self, "program", None):
-            print("--- program output ---\n" + self.program.output()[-4000:])
-        return result

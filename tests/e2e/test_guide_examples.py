@@ -6,7 +6,7 @@ import unittest
 import urllib.request
 
 import guide_examples
-from harness import DEFAULT_TIMEOUT, Display, Program, Simulator, wait_for
+from harness import DEFAULT_TIMEOUT, Display, Program, ProgramOutputTestCase, Simulator, wait_for
 
 OBSERVER = '\n<script src="/guide/observe.js"></script>\n'
 
@@ -33,7 +33,7 @@ class GuideTest(unittest.TestCase):
         self.assertLessEqual(kinds, {"config", "page", "script", "typescript"})
 
 
-class GuideExamplesTest(unittest.TestCase):
+class GuideExamplesTest(ProgramOutputTestCase):
     def setUp(self):
         self.display = Display(window_manager=True)
         self.addCleanup(self.display.stop)
@@ -44,15 +44,6 @@ class GuideExamplesTest(unittest.TestCase):
         self.program = Program(self.display, config_text=config_text)
         self.addCleanup(self.program.stop)
         self.program.start()
-
-    def run(self, result=None):
-        # Shows the program's last output under a test that failed.
-        result = result or self.defaultTestResult()
-        problems = len(result.failures) + len(result.errors)
-        super().run(result)
-        if len(result.failures) + len(result.errors) > problems and getattr(self, "program", None):
-            print("--- program output ---\n" + self.program.output()[-4000:])
-        return result
 
     def run_config(self, example):
         self.start(on_simulator(self.sim, example, example["code"]))
