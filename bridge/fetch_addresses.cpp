@@ -53,7 +53,15 @@ std::string RedirectAddress(const std::string& base, const std::string& location
     const std::string scheme = Part(url.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https")
         return {};
-    return Part(url.get(), CURLUPART_URL);
+    // libcurl decodes escapes in a host name ("%7F"): a host that then holds
+    // bytes no request can carry is no address.
+    std::string address = Part(url.get(), CURLUPART_URL);
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F)
+            return {};
+    }
+    return address;
 }
 
 }  // namespace quillon
