@@ -27,7 +27,7 @@ namespace {
 constexpr char kChannelScript[] = R"JS((function (settings) {
   var ask = window.prompt.bind(window), top = window === window.top;
   if (ask(settings.hello, top ? settings.topDocument : 'sub') !== settings.yes) return;
-  var parse = JSON.parse, same = Object.is, later = window.queueMicrotask.bind(window);
+  var parse = JSON.parse, same = Object.is;
   var report = window.reportError.bind(window), complain = console.error.bind(console);
   var globalEval = window.eval, marker = top ? settings.mainFrameCall : settings.call;
   // A large result is read from the browser; what the page does to
@@ -59,17 +59,22 @@ constexpr char kChannelScript[] = R"JS((function (settings) {
   function invoke(name, withArgument, argument) {
     try { var f = global(name); if (withArgument) f(argument); else f(); } catch (e) { report(e); }
   }
-  // Calls run in the order they came. A large argument is read without
-  // blocking the page (a blocking read takes twice as long), and the calls
-  // behind it wait for it. No method of the page's arrays is used.
-  var waiting = [], first = 0, end = 0, reading = false;
+  // Calls run in the order they came, each in a task of its own, as a
+  // script the browser queues would: after the script that made them has
+  // ended with its microtasks, and ahead of what the page queues later. A
+  // large argument is read without blocking the page (a blocking read takes
+  // twice as long), and the calls behind it wait for it. One message is
+  // posted per call; those that come while a read goes on are posted again
+  // once it is over. No method of the page's arrays is used.
+  var waiting = [], first = 0, end = 0, reading = false, posted = 0;
+  var tasks = new MessageChannel(), wake = tasks.port2, post = uncurry(MessagePort.prototype.postMessage);
+  tasks.port1.onmessage = function () { --posted; if (!reading && first < end) next(); };
+  function soon() { while (!reading && posted < end - first) { ++posted; post(wake, null); } }
   function next() {
-    while (!reading && first < end) {
-      var c = waiting[first];
-      waiting[first++] = undefined;
-      if (first === end) first = end = 0;
-      if (c.length < 3) invoke(c[0], c.length > 1, c[1]); else read(c);
-    }
+    var c = waiting[first];
+    waiting[first++] = undefined;
+    if (first === end) first = end = 0;
+    if (c.length < 3) invoke(c[0], c.length > 1, c[1]); else read(c);
   }
   // [name, null, address, notice]: one that cannot be read is told of, and
   // its argument is given empty.
@@ -86,13 +91,13 @@ constexpr char kChannelScript[] = R"JS((function (settings) {
         argument = '';
       }
       invoke(c[0], true, argument);
-      next();
+      soon();
     }
     reading = true;
     try { listen(request, 'loadend', done); open(request, 'GET', c[2], true); send(request); } catch (e) { done(); }
   }
   // [name], [name, argument], or [name, null, address, notice].
-  function run(c) { waiting[end++] = c; next(); }
+  function run(c) { waiting[end++] = c; soon(); }
   // Results wait in the browser until this document asks for them: the
   // script that says they are there carries none of them, so a document of
   // another origin that has taken this one's place learns nothing.
@@ -114,8 +119,8 @@ constexpr char kChannelScript[] = R"JS((function (settings) {
     while (typeof reply === 'string' && reply.lastIndexOf(settings.pending, 0) === 0) reply = ask(settings.wait, reply);
     if (reply === null || reply === '') return undefined;
     var answer = parse(reply);
-    // Results that came during the call run once it has returned.
-    for (var r = 2; r < answer.length; ++r) (function (result) { later(function () { run(result); }); })(answer[r]);
+    // Results that came during the call run once its script has ended.
+    for (var r = 2; r < answer.length; ++r) run(answer[r]);
     return answer[0] === 'u' ? undefined : answer[1];
   }});
 })(%1);
