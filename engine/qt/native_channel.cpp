@@ -63,13 +63,13 @@ constexpr char kChannelScript[] = R"JS((function (settings) {
   // script the browser queues would: after the script that made them has
   // ended with its microtasks, and ahead of what the page queues later. A
   // large argument is read without blocking the page (a blocking read takes
-  // twice as long), and the calls behind it wait for it. One message is
-  // posted per call; those that come while a read goes on are posted again
+  // twice as long), and the calls behind it wait for it. One task is
+  // posted per call; those that run while a read goes on are posted again
   // once it is over. No method of the page's arrays is used.
   var waiting = [], first = 0, end = 0, reading = false, posted = 0;
-  var tasks = new MessageChannel(), wake = tasks.port2, post = uncurry(MessagePort.prototype.postMessage);
-  tasks.port1.onmessage = function () { --posted; if (!reading && first < end) next(); };
-  function soon() { while (!reading && posted < end - first) { ++posted; post(wake, null); } }
+  var postTask = scheduler.postTask.bind(scheduler), urgent = { priority: 'user-blocking' };
+  function step() { --posted; if (!reading && first < end) next(); }
+  function soon() { while (!reading && posted < end - first) { ++posted; postTask(step, urgent); } }
   function next() {
     var c = waiting[first];
     waiting[first++] = undefined;
