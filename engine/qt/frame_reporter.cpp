@@ -1,5 +1,7 @@
 #include "engine/qt/frame_reporter.h"
 
+#include "engine/qt/channel_protocol.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -29,7 +31,7 @@ constexpr char kReporterScript[] = R"JS((function () {
 }  // namespace
 
 FrameReporter::FrameReporter()
-    : m_token(QStringLiteral("quillon:frame:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_token(channel_protocol::kFrameReportPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "engine/qt/native_channel.h"
 
+#include "engine/qt/channel_protocol.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,24 +11,13 @@
 
 namespace quillon {
 
-const QString NativeChannel::kMarker = QStringLiteral("quillon:native");
-const QString NativeChannel::kMainFrameMarker = QStringLiteral("quillon:native:main");
-const QString NativeChannel::kWaitMarker = QStringLiteral("quillon:wait");
-const QString NativeChannel::kPendingPrefix = QStringLiteral("quillon:pending:");
-const QString NativeChannel::kApartMarker = QStringLiteral("quillon:apart");
-const QString NativeChannel::kResultsMarker = QStringLiteral("quillon:results");
-const QString NativeChannel::kResultsScript =
-    QStringLiteral("typeof __quillonResult === 'function' && __quillonResult()");
-const QString NativeChannel::kTopDocument = QStringLiteral("top");
-const QString NativeChannel::kHelloYes = QStringLiteral("yes");
-
 namespace {
 
 // Runs in the page's main world before any script of the page, so the
 // prompt and JSON functions it keeps are the engine's own.
 constexpr char kChannelScript[] = R"JS((function (settings) {
   var ask = window.prompt.bind(window), top = window === window.top;
-  if (ask(settings.hello, top ? settings.topDocument : 'sub') !== settings.yes) return;
+  if (ask(settings.hello, top ? settings.topDocument : settings.subDocument) !== settings.yes) return;
   var parse = JSON.parse, same = Object.is;
   var report = window.reportError.bind(window), complain = console.error.bind(console);
   var globalEval = window.eval, marker = top ? settings.mainFrameCall : settings.call;
@@ -209,12 +200,13 @@ QString NativeChannel::BuildScript(const QString& extensionSource, const QString
     static const QRegularExpression nativeDeclaration(QStringLiteral(R"(native\s+function\s+(\w+)\s*\(\s*\)\s*;)"));
     QString source = extensionSource;
     source.replace(nativeDeclaration, QStringLiteral(R"(function \1() { return __quillonNative("\1", arguments); })"));
+    using namespace channel_protocol;
     const QJsonObject settings{
-        {QStringLiteral("hello"), helloMarker},         {QStringLiteral("topDocument"), kTopDocument},
-        {QStringLiteral("yes"), kHelloYes},             {QStringLiteral("call"), kMarker},
-        {QStringLiteral("mainFrameCall"), kMainFrameMarker}, {QStringLiteral("pending"), kPendingPrefix},
-        {QStringLiteral("wait"), kWaitMarker},          {QStringLiteral("apart"), kApartMarker},
-        {QStringLiteral("results"), kResultsMarker},
+        {QStringLiteral("hello"), helloMarker},       {QStringLiteral("topDocument"), kTopDocument},
+        {QStringLiteral("subDocument"), kSubDocument}, {QStringLiteral("yes"), kHelloYes},
+        {QStringLiteral("call"), kCall},              {QStringLiteral("mainFrameCall"), kMainFrameCall},
+        {QStringLiteral("pending"), kPendingPrefix},  {QStringLiteral("wait"), kWait},
+        {QStringLiteral("apart"), kApart},            {QStringLiteral("results"), kResults},
     };
     return QString::fromLatin1(kChannelScript)
         .arg(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)), source);
