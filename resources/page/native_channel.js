@@ -75,7 +75,7 @@
       soon();
     }
     reading = true;
-    try { listen(request, 'loadend', done); open(request, 'GET', c[2], true); send(request); } catch (e) { done(); }
+    try { listen(request, 'loadend', done); open(request, 'GET', c[2], true); send(request); } catch { done(); }
   }
   // [name], [name, argument], or [name, null, address, notice].
   function run(c) { waiting[end++] = c; soon(); }
