@@ -1,41 +1,23 @@
 #include "engine/qt/frame_reporter.h"
 
+#include "engine/qt/channel_protocol.h"
+#include "engine/qt/page_script.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
 namespace quillon {
 
-namespace {
-
-constexpr char kReporterScript[] = R"JS((function () {
-  var main = window === window.top;
-  var documentId = String(Math.random()).slice(2) + String(Date.now());
-  function report(kind) {
-    var source = %2 && kind === 'end' && document.documentElement ? document.documentElement.outerHTML : '';
-    prompt('%1', JSON.stringify({ kind: kind, main: main, document: documentId, url: location.href,
-                                  source: source }));
-  }
-  report('start');
-  // about:blank's load can come after the next navigation has begun, and a
-  // prompt then would cancel that navigation: its start says it all.
-  if (main && location.href === 'about:blank') return;
-  // Added before any page script runs, so it is heard before the page's own
-  // load handlers, which may navigate away.
-  window.addEventListener('load', function () { report('end'); }, { once: true });
-})();
-)JS";
-
-}  // namespace
-
 FrameReporter::FrameReporter()
-    : m_token(QStringLiteral("quillon:frame:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_token(channel_protocol::kFrameReportPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
 QString FrameReporter::Script(bool withSources) const
 {
-    return QString::fromLatin1(kReporterScript).arg(m_token, withSources ? QStringLiteral("true") : QStringLiteral("false"));
+    return PageScript(QStringLiteral("frame_reporter"),
+                      {{QStringLiteral("token"), m_token}, {QStringLiteral("withSources"), withSources}});
 }
 
 bool FrameReporter::Decode(const QString& message, const QString& payload, Report& report) const

@@ -1,5 +1,6 @@
 #include "engine/qt/native_call_host.h"
 
+#include "engine/qt/channel_protocol.h"
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
 #include "engine/qt/pulled_results.h"
@@ -28,7 +29,7 @@ NativeCallHost::NativeCallHost(QWebEnginePage* page, PulledResults* pulled)
     : QObject(page),
       m_page(page),
       m_pulled(pulled),
-      m_helloMarker(QStringLiteral("quillon:hello:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+      m_helloMarker(channel_protocol::kHelloPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -58,16 +59,16 @@ bool NativeCallHost::HandlePrompt(const QUrl& securityOrigin, const QString& mes
     std::optional<QString> reply;
     if (message == m_helloMarker)
         reply = Hello(securityOrigin, payload);
-    else if (message == NativeChannel::kApartMarker)
+    else if (message == channel_protocol::kApart)
         reply = IsTrusted(securityOrigin) ? KeepApart(securityOrigin, payload) : std::nullopt;
-    else if (message == NativeChannel::kMarker || message == NativeChannel::kMainFrameMarker)
+    else if (message == channel_protocol::kCall || message == channel_protocol::kMainFrameCall)
         reply = IsTrusted(securityOrigin)
-                    ? Call(payload, TakeApart(securityOrigin), message == NativeChannel::kMainFrameMarker)
+                    ? Call(payload, TakeApart(securityOrigin), message == channel_protocol::kMainFrameCall)
                     : std::nullopt;
-    else if (message == NativeChannel::kWaitMarker)
+    else if (message == channel_protocol::kWait)
         reply = IsTrusted(securityOrigin) ? Wait(payload) : std::nullopt;
-    else if (message == NativeChannel::kResultsMarker)
-        reply = IsTrusted(securityOrigin) && payload == NativeChannel::kTopDocument && m_topServed
+    else if (message == channel_protocol::kResults)
+        reply = IsTrusted(securityOrigin) && payload == channel_protocol::kTopDocument && m_topServed
                     ? NativeChannel::EncodeCalls(std::exchange(m_outbox, {}).calls)
                     : std::optional<QString>();
     else
@@ -94,23 +95,23 @@ bool NativeCallHost::IsTrusted(const QUrl& securityOrigin) const
 
 std::optional<QString> NativeCallHost::Hello(const QUrl& securityOrigin, const QString& payload)
 {
-    if (payload == NativeChannel::kTopDocument) {
+    if (payload == channel_protocol::kTopDocument) {
         DocumentGone();
         m_topHello = true;
     }
     // The first top-level document with an origin of its own is where the
     // start address's first navigation committed.
     const QString origin = OriginOf(securityOrigin);
-    if (m_handler && !m_firstCommitSeen && payload == NativeChannel::kTopDocument && !origin.isEmpty()) {
+    if (m_handler && !m_firstCommitSeen && payload == channel_protocol::kTopDocument && !origin.isEmpty()) {
         m_firstCommitSeen = true;
         if (!m_trustedOrigins.contains(origin))
             m_trustedOrigins.append(origin);
     }
     if (!IsTrusted(securityOrigin))
         return std::nullopt;
-    if (payload == NativeChannel::kTopDocument)
+    if (payload == channel_protocol::kTopDocument)
         m_topServed = true;
-    return NativeChannel::kHelloYes;
+    return channel_protocol::kHelloYes;
 }
 
 std::optional<QString> NativeCallHost::KeepApart(const QUrl& securityOrigin, const QString& argument)
@@ -149,7 +150,7 @@ std::optional<QString> NativeCallHost::Call(const QString& payload, std::optiona
 
     if (!work || work(kWaitSlice))
         return Answer(handled, retval);
-    const QString pendingReply = NativeChannel::kPendingPrefix + QString::number(++m_lastCallId);
+    const QString pendingReply = channel_protocol::kPendingPrefix + QString::number(++m_lastCallId);
     m_pending = PendingCall{pendingReply, std::move(work), fromMainFrame, handled, std::move(retval)};
     return pendingReply;
 }
@@ -221,7 +222,7 @@ void NativeCallHost::Post(const QString& function, QString encoded)
     const bool ring = m_outbox.calls.isEmpty();
     m_outbox.Add(function, std::move(encoded));
     if (ring)
-        RunScript(NativeChannel::kResultsScript);
+        RunScript(channel_protocol::kResultsScript);
 }
 
 void NativeCallHost::TraceDropped(const QString& function)

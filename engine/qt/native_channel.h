@@ -17,33 +17,10 @@ namespace quillon {
 //
 // A document first says hello (with a token that page scripts never see, and
 // whether it is a top-level document); only when the browser answers "yes"
-// does it define the extension.
+// does it define the extension. channel_protocol.h names the messages.
 class NativeChannel
 {
 public:
-    // The prompt messages that mark a native call: from a sub-frame, and from
-    // the main frame, whose calls can bring results back with their answer.
-    static const QString kMarker;
-    static const QString kMainFrameMarker;
-    // While the work a call left is going on, the script's prompt() gets a
-    // reply starting with kPendingPrefix and asks again with kWaitMarker and
-    // that reply, until it gets the call's own answer.
-    static const QString kWaitMarker;
-    static const QString kPendingPrefix;
-    // A call's longest string argument, when long, goes just before the call
-    // as the payload of a prompt of its own with this message, so that the
-    // script never copies it into the call's text; the call names it with an
-    // "a" item.
-    static const QString kApartMarker;
-    // A top-level document of the channel asks with this message for the
-    // calls of its functions that wait for it (EncodeCalls'), once told by
-    // kResultsScript that there are some.
-    static const QString kResultsMarker;
-    static const QString kResultsScript;
-    // The hello's payload from a top-level document, and the browser's yes.
-    static const QString kTopDocument;
-    static const QString kHelloYes;
-
     // The script to inject into the page's main world at document creation,
     // in every frame; `helloMarker` is the hello's prompt message.
     static QString BuildScript(const QString& extensionSource, const QString& helloMarker);
@@ -64,7 +41,7 @@ public:
     // `pullAddress`, with the argument the page reads from there. An argument
     // that cannot be read is given empty, after a call of its lost notice.
     static QString EncodeCall(const FunctionCall& call, const QString& pullAddress = {});
-    // EncodeCall's calls as the reply to kResultsMarker; empty when none.
+    // EncodeCall's calls as the reply to channel_protocol::kResults; empty when none.
     static QString EncodeCalls(const QStringList& calls);
 };
 

@@ -61,6 +61,22 @@ class BridgeTest(ProgramTestCase):
         self.assertEqual(self.sim.value("typeof cef", channel="login", timeout=60), "undefined")
         self.assertEqual(self.sim.value("typeof __quillonNative", channel="login"), "undefined")
 
+    def test_a_result_runs_in_a_task_of_its_own_after_the_calling_script(self):
+        # The result of a fetch made during the call comes with the call's
+        # answer; it runs after the caller's `.then` or `await` continuation,
+        # and before a timer the caller set after the call.
+        continuations = {
+            "then": "cef.test.SetUrl(url, '', '', ''); Promise.resolve().then(function () { seen.push('continued'); });",
+            "await": "(async function () { cef.test.SetUrl(url, '', '', ''); await null; seen.push('continued'); })();",
+        }
+        for name, code in continuations.items():
+            with self.subTest(name):
+                self.sim.run("""var seen = [], url = location.origin + '/market/bytes?n=10', own = OnJsResult;
+                    OnJsResult = function (payload) { OnJsResult = own; seen.push('result'); own(payload); };
+                    %s setTimeout(function () { seen.push('timer'); }, 0); 0""" % code)
+                seen = wait_for(lambda: self.sim.value("seen.length === 3 && seen.join()"), what="the result")
+                self.assertEqual(seen, "continued,result,timer")
+
 
 if __name__ == "__main__":
     unittest.main()
