@@ -94,19 +94,13 @@ void CVelmoraDlg::resizeEvent(QResizeEvent* event)
 void CVelmoraDlg::changeEvent(QEvent* event)
 {
     TitleStripWindow::changeEvent(event);
-    // The window system sends no resize for minimising and restoring: the
-    // client area is 0 x 0 while minimised and its own size again after. Qt
-    // can miss a restore of an enlarged window; the window made active again
-    // tells of it then.
-    bool minimised = m_tracedMinimised;
-    if (event->type() == QEvent::WindowStateChange)
-        minimised = isMinimized();
-    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        minimised = false;
-    if (minimised == m_tracedMinimised)
+    if (event->type() != QEvent::WindowStateChange)
         return;
-    m_tracedMinimised = minimised;
-    OnSize(minimised ? QSize(0, 0) : size());
+    const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    // The window system sends no resize for minimising and restoring: the
+    // client area is 0 x 0 while minimised and its own size again after.
+    if (wasMinimised != isMinimized())
+        OnSize(isMinimized() ? QSize(0, 0) : size());
 }
 
 void CVelmoraDlg::OnSize(const QSize& client)

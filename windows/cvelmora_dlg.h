@@ -48,9 +48,6 @@ private:
     // area; 0 x 0 while minimised.
     void OnSize(const QSize& client);
     void RunAboutBox();
-
-    // Whether the last size traced was the minimised window's.
-    bool m_tracedMinimised = false;
 };
 
 }  // namespace quillon
