@@ -19,6 +19,13 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& me
     return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
 }
 
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceId)
+{
+    if (!m_host->OnConsoleMessage(message))
+        QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
+}
+
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
     return m_host->AcceptNavigation(url, isMainFrame);

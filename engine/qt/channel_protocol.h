@@ -41,7 +41,10 @@ inline const QString kResultsScript = QStringLiteral("typeof __quillonResult ===
 
 // A frame's document start and load end, from an isolated world: the message
 // is kFrameReportPrefix and a token made per reporter; the payload is JSON
-// (FrameReporter::Decode).
+// (FrameReporter::Decode). The reply is kFrameReportHeard. A sub-frame whose
+// prompts are ignored (a sandbox without allow-modals) writes the token and
+// the payload as one console message instead.
 inline const QString kFrameReportPrefix = QStringLiteral("quillon:frame:");
+inline const QString kFrameReportHeard = QStringLiteral("heard");
 
 }  // namespace quillon::channel_protocol

@@ -17,7 +17,9 @@ FrameReporter::FrameReporter()
 QString FrameReporter::Script(bool withSources) const
 {
     return PageScript(QStringLiteral("frame_reporter"),
-                      {{QStringLiteral("token"), m_token}, {QStringLiteral("withSources"), withSources}});
+                      {{QStringLiteral("token"), m_token},
+                       {QStringLiteral("heard"), channel_protocol::kFrameReportHeard},
+                       {QStringLiteral("withSources"), withSources}});
 }
 
 bool FrameReporter::Decode(const QString& message, const QString& payload, Report& report) const
@@ -30,6 +32,15 @@ bool FrameReporter::Decode(const QString& message, const QString& payload, Repor
     report.document = object.value(QLatin1String("document")).toString();
     report.url = object.value(QLatin1String("url")).toString();
     report.source = object.value(QLatin1String("source")).toString();
+    return true;
+}
+
+bool FrameReporter::DecodeConsoleMessage(const QString& message, Report& report) const
+{
+    if (!message.startsWith(m_token) || !Decode(m_token, message.mid(m_token.size()), report))
+        return false;
+    // Only a sub-frame reports this way; a main frame's loads come from the engine.
+    report.isMain = false;
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     QString Script(bool withSources) const;
     // True when the prompt is a report of ours; `report` is filled then.
     bool Decode(const QString& message, const QString& payload, Report& report) const;
+    // The same for a console message, the way of a frame that cannot prompt.
+    bool DecodeConsoleMessage(const QString& message, Report& report) const;
 
 private:
     QString m_token;

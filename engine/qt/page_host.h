@@ -18,6 +18,8 @@ public:
     // default prompt runs.
     virtual bool OnPrompt(const QUrl& securityOrigin, const QString& message, const QString& payload,
                           QString* result, bool& handled) = 0;
+    // True when the console message was the browser's own, kept from the trace.
+    virtual bool OnConsoleMessage(const QString& message) = 0;
     virtual bool AcceptNavigation(const QUrl& url, bool isMainFrame) = 0;
     virtual void OnContextMenu(ContextMenuModel& model) = 0;
 

@@ -4,6 +4,7 @@
 #include "engine/qt/blank_first_loads.h"
 #include "engine/qt/browser_page.h"
 #include "engine/qt/browser_view.h"
+#include "engine/qt/channel_protocol.h"
 #include "engine/qt/frame_reporter.h"
 #include "engine/qt/load_tracker.h"
 #include "engine/qt/native_call_host.h"
@@ -292,7 +293,8 @@ bool QtBrowser::OnPrompt(const QUrl& securityOrigin, const QString& message, con
     if (m_reporter.Decode(message, payload, report)) {
         handled = true;
         m_loads->OnReport(report);
-        return false;
+        *result = channel_protocol::kFrameReportHeard;
+        return true;
     }
     bool answered = false;
     QString reply;
@@ -302,6 +304,15 @@ bool QtBrowser::OnPrompt(const QUrl& securityOrigin, const QString& message, con
     if (answered)
         *result = reply;
     return answered;
+}
+
+bool QtBrowser::OnConsoleMessage(const QString& message)
+{
+    FrameReporter::Report report;
+    if (!m_reporter.DecodeConsoleMessage(message, report))
+        return false;
+    m_loads->OnReport(report);
+    return true;
 }
 
 bool QtBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame)

@@ -79,6 +79,7 @@ public:
     // For the page and the view.
     bool OnPrompt(const QUrl& securityOrigin, const QString& message, const QString& payload, QString* result,
                   bool& handled) override;
+    bool OnConsoleMessage(const QString& message) override;
     bool AcceptNavigation(const QUrl& url, bool isMainFrame) override;
     void OnContextMenu(ContextMenuModel& model) override;
     // Used by the engine, which hears of downloads for all pages.

@@ -121,6 +121,26 @@ class LoadReportsTest(LoginTestCase):
                 self.assertIn("地址::" + child, output)
                 self.assertIn("地址::" + self.sim.url("/frames/" + kind), output)
 
+    def test_a_sandboxed_frame_gives_its_pair_and_meets_the_mark(self):
+        # Without allow-modals the frame's prompts are ignored; without
+        # allow-scripts its own scripts do not run either.
+        cases = [("allow-scripts", 0), ("", 0), ("allow-scripts allow-same-origin", 0), ("allow-scripts", 3000)]
+        for allow, kilobytes in cases:
+            with self.subTest(allow=allow, kilobytes=kilobytes):
+                query = urllib.parse.urlencode({"allow": allow, "kb": kilobytes})
+                child = "/frames/child?" + urllib.parse.urlencode({"name": "sandboxed", "kb": kilobytes})
+                before = len(login_results(self.sim))
+                self.login(800, 600, "location.origin + '/frames/sandboxed?%s'" % query, "never-there")
+                results = wait_login_results(self.sim, before + 6)[before:]
+                self.assertEqual(results[:2], ["", BLANK_SOURCE])
+                self.assertEqual(results.count(""), 3)
+                self.assertEqual(sorted(r for r in results[2:] if r),
+                                 sorted([served_page(self.sim, child),
+                                         served_page(self.sim, "/frames/sandboxed?" + query)]))
+                self.program.wait_output("地址::" + self.sim.url(child))
+        self.login(800, 600, "location.origin + '/frames/sandboxed'", "name=sandboxed")
+        self.wait_hidden()
+
     def test_failed_loads(self):
         with self.subTest("unresolvable host: the error page under the failed address"):
             address = "http://login.marketplace.invalid/login"

@@ -16,7 +16,11 @@ reports it equals the body served.
     /login/gone                 404 with an HTML body
     /frames/same                a page with one same-origin sub-frame
     /frames/cross               a page with one cross-origin sub-frame (localhost vs 127.0.0.1)
-    /frames/child?name=N        the sub-frame's page
+    /frames/child?name=N&kb=K   the sub-frame's page, K kilobytes longer (default 0)
+    /frames/sandboxed?allow=A&kb=K
+                                a page with one same-origin sub-frame sandboxed to the
+                                keywords A (default "allow-scripts"), K kilobytes long
+    /frames/broken              a page with one sub-frame whose host does not resolve
     /popups?how=H&to=U&when=W   a page that asks for a pop-up of address U in way H (see
                                 POPUP_WAYS); "to" defaults to /popups/target; W is when: "later"
                                 (after the load has ended, the default), "load" (in the load
@@ -37,6 +41,7 @@ DONE_MARK = "login-done"
 SESSION_COOKIE = "tb_session"
 REMEMBER_COOKIE = "tb_remember"
 UNRESOLVABLE_LOGIN = "http://login.marketplace.invalid/login"
+UNRESOLVABLE_FRAME = "http://frame.marketplace.invalid/child"
 DOWNLOAD_NAME = "quillon-orders.csv"
 DOWNLOAD_BODY = b"order,amount\r\nquillon-download-7f3a,128.00\r\n"
 
@@ -65,11 +70,11 @@ KEYS_LOGIN_PAGE = (
 
 FRAME_PAGE = (
     '<html><head><meta charset="utf-8"><title>frames {kind}</title></head>'
-    '<body><h1 id="page">frames {kind}</h1><iframe src="{src}"></iframe></body></html>')
+    '<body><h1 id="page">frames {kind}</h1><iframe{attributes} src="{src}"></iframe></body></html>')
 
 CHILD_PAGE = (
     '<html><head><meta charset="utf-8"><title>child {name}</title></head>'
-    '<body><p id="page">child frame {name}</p></body></html>')
+    '<body><p id="page">child frame {name}</p>{padding}</body></html>')
 
 # The ways a page can ask for a new window, each as the script that asks.
 POPUP_WAYS = {
@@ -158,18 +163,32 @@ def login_gone(request):
 
 @route("/frames/same")
 def frames_same(request):
-    request.send(200, FRAME_PAGE.format(kind="same", src="/frames/child?name=same"))
+    request.send(200, FRAME_PAGE.format(kind="same", attributes="", src="/frames/child?name=same"))
 
 
 @route("/frames/cross")
 def frames_cross(request):
     src = "http://%s/frames/child?name=cross" % _cross_origin_host(request)
-    request.send(200, FRAME_PAGE.format(kind="cross", src=src))
+    request.send(200, FRAME_PAGE.format(kind="cross", attributes="", src=src))
+
+
+@route("/frames/sandboxed")
+def frames_sandboxed(request):
+    attributes = ' sandbox="%s"' % html.escape(request.arg("allow", "allow-scripts"))
+    src = "/frames/child?" + urllib.parse.urlencode({"name": "sandboxed", "kb": request.arg("kb", "0")})
+    request.send(200, FRAME_PAGE.format(kind="sandboxed", attributes=attributes, src=html.escape(src)))
+
+
+@route("/frames/broken")
+def frames_broken(request):
+    request.send(200, FRAME_PAGE.format(kind="broken", attributes="", src=UNRESOLVABLE_FRAME))
 
 
 @route("/frames/child")
 def frames_child(request):
-    request.send(200, CHILD_PAGE.format(name=html.escape(request.arg("name", "child"))))
+    kilobytes = int(request.arg("kb", "0"))
+    padding = "<p>%s</p>" % ("京" * (kilobytes * 1024 // 3)) if kilobytes else ""
+    request.send(200, CHILD_PAGE.format(name=html.escape(request.arg("name", "child")), padding=padding))
 
 
 @route("/popups")
