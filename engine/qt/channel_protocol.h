@@ -34,10 +34,10 @@ inline const QString kWait = QStringLiteral("quillon:wait");
 inline const QString kApart = QStringLiteral("quillon:apart");
 
 // A trusted top document asks with kResults (payload kTopDocument) for the
-// results waiting for it, once kResultsScript, which carries none of them,
-// tells it there are some. The reply is NativeChannel::EncodeCalls'.
+// results waiting for it, once the results bell (resources/page/results_bell.js),
+// which carries none of them, tells it there are some. The reply is
+// NativeChannel::EncodeCalls'.
 inline const QString kResults = QStringLiteral("quillon:results");
-inline const QString kResultsScript = QStringLiteral("typeof __quillonResult === 'function' && __quillonResult()");
 
 // A frame's document start and load end, from an isolated world: the message
 // is kFrameReportPrefix and a token made per reporter; the payload is JSON

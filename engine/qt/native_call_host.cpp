@@ -3,6 +3,7 @@
 #include "engine/qt/channel_protocol.h"
 #include "engine/qt/native_channel.h"
 #include "engine/qt/origin.h"
+#include "engine/qt/page_script.h"
 #include "engine/qt/pulled_results.h"
 #include "platform/trace.h"
 
@@ -221,8 +222,9 @@ void NativeCallHost::Post(const QString& function, QString encoded)
 {
     const bool ring = m_outbox.calls.isEmpty();
     m_outbox.Add(function, std::move(encoded));
+    static const QString bell = PageScript(QStringLiteral("results_bell"), {});
     if (ring)
-        RunScript(channel_protocol::kResultsScript);
+        RunScript(bell);
 }
 
 void NativeCallHost::TraceDropped(const QString& function)

@@ -1,6 +1,7 @@
 #include "engine/qt/qt_engine.h"
 
 #include "engine/qt/browser_page.h"
+#include "engine/qt/cookie_writes.h"
 #include "engine/qt/pulled_results.h"
 
 #include <QApplication>
@@ -9,6 +10,14 @@
 #include <unistd.h>
 
 namespace quillon {
+
+namespace {
+
+// Long enough for the engine's network thread to close the cookie store,
+// short enough that a close never seems to hang.
+constexpr std::chrono::seconds kCookieWriteBound(2);
+
+}  // namespace
 
 void QtEngine::RegisterSchemes()
 {
@@ -24,6 +33,7 @@ QtEngine::QtEngine(const QString& storagePath, QObject* parent)
     m_profile->setPersistentStoragePath(storagePath);
     m_profile->setCachePath(storagePath + QStringLiteral("/Cache"));
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_cookieWrites = new CookieWrites(m_profile->cookieStore(), storagePath + QStringLiteral("/Cookies"), this);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &QtEngine::OnDownloadRequested);
 }
 
@@ -34,6 +44,7 @@ QtEngine::~QtEngine()
         browser->CloseBrowser(true);
     m_browsers.clear();
     delete m_profile;
+    m_cookieWrites->WaitUntilWritten(kCookieWriteBound);
 }
 
 void QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,

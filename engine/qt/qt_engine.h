@@ -13,6 +13,7 @@ class QWebEngineProfile;
 
 namespace quillon {
 
+class CookieWrites;
 class PulledResults;
 
 // The engine on Qt WebEngine: one disk profile, stored under `storagePath`,
@@ -51,6 +52,7 @@ private:
 
     QWebEngineProfile* m_profile;
     PulledResults* m_pulledResults;
+    CookieWrites* m_cookieWrites;
     FrameReporter m_reporter;
     QtBrowser::Extension m_extension;
     std::vector<std::shared_ptr<QtBrowser>> m_browsers;
