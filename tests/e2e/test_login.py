@@ -124,10 +124,11 @@ class LoadReportsTest(LoginTestCase):
     def test_a_sandboxed_frame_gives_its_pair_and_meets_the_mark(self):
         # Without allow-modals the frame's prompts are ignored; without
         # allow-scripts its own scripts do not run either.
-        cases = [("allow-scripts", 0), ("", 0), ("allow-scripts allow-same-origin", 0), ("allow-scripts", 3000)]
-        for allow, kilobytes in cases:
-            with self.subTest(allow=allow, kilobytes=kilobytes):
-                query = urllib.parse.urlencode({"allow": allow, "kb": kilobytes})
+        cases = [("allow-scripts", 0, ""), ("", 0, ""), ("allow-scripts allow-same-origin", 0, ""),
+                 ("allow-scripts", 3000, ""), ("allow-scripts", 0, "1")]
+        for allow, kilobytes, whole in cases:
+            with self.subTest(allow=allow, kilobytes=kilobytes, whole=whole):
+                query = urllib.parse.urlencode({"allow": allow, "kb": kilobytes, "whole": whole})
                 child = "/frames/child?" + urllib.parse.urlencode({"name": "sandboxed", "kb": kilobytes})
                 before = len(login_results(self.sim))
                 self.login(800, 600, "location.origin + '/frames/sandboxed?%s'" % query, "never-there")

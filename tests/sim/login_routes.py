@@ -17,9 +17,10 @@ reports it equals the body served.
     /frames/same                a page with one same-origin sub-frame
     /frames/cross               a page with one cross-origin sub-frame (localhost vs 127.0.0.1)
     /frames/child?name=N&kb=K   the sub-frame's page, K kilobytes longer (default 0)
-    /frames/sandboxed?allow=A&kb=K
+    /frames/sandboxed?allow=A&kb=K&whole=1
                                 a page with one same-origin sub-frame sandboxed to the
-                                keywords A (default "allow-scripts"), K kilobytes long
+                                keywords A (default "allow-scripts"), K kilobytes long; with
+                                "whole", the page is sandboxed too (allow-scripts)
     /frames/broken              a page with one sub-frame whose host does not resolve
     /popups?how=H&to=U&when=W   a page that asks for a pop-up of address U in way H (see
                                 POPUP_WAYS); "to" defaults to /popups/target; W is when: "later"
@@ -176,7 +177,10 @@ def frames_cross(request):
 def frames_sandboxed(request):
     attributes = ' sandbox="%s"' % html.escape(request.arg("allow", "allow-scripts"))
     src = "/frames/child?" + urllib.parse.urlencode({"name": "sandboxed", "kb": request.arg("kb", "0")})
-    request.send(200, FRAME_PAGE.format(kind="sandboxed", attributes=attributes, src=html.escape(src)))
+    # With "whole", the page itself is sandboxed too, by its content policy.
+    policy = [("Content-Security-Policy", "sandbox allow-scripts")] if request.arg("whole") else []
+    request.send(200, FRAME_PAGE.format(kind="sandboxed", attributes=attributes, src=html.escape(src)),
+                 headers=policy)
 
 
 @route("/frames/broken")
