@@ -29,6 +29,7 @@ namespace {
 
 constexpr char kVersion[] = QUILLON_VERSION;
 constexpr int kNoDataDirectoryExitCode = 2;
+constexpr int kLockHeldExitCode = 3;
 // The engine's own exit code when its sandbox refuses root; its words for it
 // name a switch only, which a person who started the program from the menu
 // or with sudo cannot act on.
@@ -122,9 +123,15 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
 
     SingleInstance instance(QStringLiteral("Torvik"));
     if (!instance.TryLock()) {
-        instance.NotifyRunningInstance();
-        std::fprintf(stderr, "Quillon: already running; brought its window forward.\n");
-        return 0;
+        if (instance.NotifyRunningInstance()) {
+            std::fprintf(stderr, "Quillon: already running; brought its window forward.\n");
+            return 0;
+        }
+        // The running one is closing: this start takes over once it has gone.
+        if (!instance.WaitForLock(kShutdownBound + std::chrono::seconds(5))) {
+            std::fprintf(stderr, "Quillon: another Quillon holds the lock and does not answer.\n");
+            return kLockHeldExitCode;
+        }
     }
 
     const std::string dataDirectory = GetAppDataDirectory();
@@ -153,6 +160,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv)
         QObject::connect(&instance, &SingleInstance::activationRequested, &BringForwardMarkedWindow);
         instance.Listen();
         engine.RunMessageLoop();
+        instance.StopListening();
 
         std::thread([] {
             std::this_thread::sleep_for(kShutdownBound);

@@ -28,6 +28,14 @@ private:
     QStringList m_items;
 };
 
+// "localhost:8080/app" parses as the scheme "localhost", but what follows
+// the colon is a port: an address typed without its scheme.
+bool HasScheme(const QUrl& url)
+{
+    const QString path = url.path();
+    return !url.scheme().isEmpty() && !(url.host().isEmpty() && !path.isEmpty() && path.front().isDigit());
+}
+
 }  // namespace
 
 QString NoStartPageAddress(const Settings& settings, const std::vector<std::string>& placesLooked)
@@ -41,7 +49,7 @@ QString NoStartPageAddress(const Settings& settings, const std::vector<std::stri
     }
     if (settings.startUrl.isEmpty()) {
         query.Add("missing", QStringLiteral("address"));
-    } else if (QUrl(settings.startUrl).scheme().isEmpty()) {
+    } else if (!HasScheme(QUrl(settings.startUrl))) {
         query.Add("missing", QStringLiteral("scheme"));
         query.Add("address", settings.startUrl);
     } else {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ namespace quillon {
 namespace {
 
 constexpr int kNotifyTimeoutMs = 2000;
+constexpr std::chrono::milliseconds kLockRetry(50);
 constexpr char kActivateMessage[] = "activate\n";
 
 // True when `path` is now a folder of this user that nobody else may enter:
@@ -87,15 +89,29 @@ bool SingleInstance::TryLock()
     return !held;
 }
 
-void SingleInstance::NotifyRunningInstance() const
+bool SingleInstance::NotifyRunningInstance() const
 {
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(kNotifyTimeoutMs))
-        return;
+        return false;
     socket.write(kActivateMessage);
-    socket.waitForBytesWritten(kNotifyTimeoutMs);
+    const bool delivered = socket.waitForBytesWritten(kNotifyTimeoutMs);
     socket.disconnectFromServer();
+    return delivered;
+}
+
+bool SingleInstance::WaitForLock(std::chrono::milliseconds bound)
+{
+    // flock() cannot wait for a bounded time, and the holder gives no sign
+    // but its lock.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!TryLock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return true;
 }
 
 void SingleInstance::Listen()
@@ -115,6 +131,12 @@ void SingleInstance::Listen()
         }
     });
     m_server->listen(SocketPath());
+}
+
+void SingleInstance::StopListening()
+{
+    if (m_server)
+        m_server->close();
 }
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 
 class QLocalServer;
 
@@ -24,12 +25,18 @@ public:
     // be made at all (better a second instance than none).
     bool TryLock();
 
-    // Second instance: asks the holder to come forward. Returns once the message
-    // is delivered or no holder listens.
-    void NotifyRunningInstance() const;
+    // Second instance: asks the holder to come forward. True once the message
+    // is delivered; false when no holder listens (it is closing).
+    bool NotifyRunningInstance() const;
 
-    // First instance: starts listening for later starts.
+    // Second instance whose holder is closing: waits, at most `bound`, for the
+    // lock, and says whether this process now holds it.
+    bool WaitForLock(std::chrono::milliseconds bound);
+
+    // First instance: starts listening for later starts, and stops once
+    // closing, so that a later start waits for the lock instead.
     void Listen();
+    void StopListening();
 
     QString LockPath() const;
     QString SocketPath() const;

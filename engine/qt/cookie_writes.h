@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <chrono>
@@ -28,6 +29,7 @@ private:
     QString m_cookieFile;
     QFileSystemWatcher m_watcher;
     bool m_unwritten = false;
+    QElapsedTimer m_sinceChange;
 };
 
 }  // namespace quillon

@@ -84,6 +84,8 @@ TEST(ChromeAppTest, WithoutAStartAddressTheMainBrowserShowsTheOwnPageWithoutFunc
         {"/a b/config.ini", "", "missing=address&file=%2Fa%20b%2Fconfig.ini&place=%2Fa%20b%2Fconfig.ini"},
         {"/c+d/config.ini", "example.com/a?b=1",
          "missing=scheme&address=example.com%2Fa%3Fb%3D1&file=%2Fc%2Bd%2Fconfig.ini&place=%2Fc%2Bd%2Fconfig.ini"},
+        // A host and port read as a scheme and a path.
+        {"/e/config.ini", "localhost:8080/app", "missing=scheme&address=localhost%3A8080%2Fapp&file=%2Fe%2Fconfig.ini"},
     };
     for (const Case& c : cases) {
         FakeEngine engine;

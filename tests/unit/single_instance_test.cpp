@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,9 +57,30 @@ TEST_F(SingleInstanceTest, LaterStartAsksTheHolderToComeForward)
 
     SingleInstance second(QStringLiteral("Torvik"));
     ASSERT_FALSE(second.TryLock());
-    second.NotifyRunningInstance();
+    EXPECT_TRUE(second.NotifyRunningInstance());
     EXPECT_TRUE(activations.wait(5000));
     EXPECT_EQ(activations.count(), 1);
+}
+
+// A start while the holder closes (it has stopped listening) is not told
+// that a window came forward: it waits for the lock and gets it once the
+// holder has gone.
+TEST_F(SingleInstanceTest, AStartWhileTheHolderClosesTakesTheLockOnceItHasGone)
+{
+    SingleInstance closing(QStringLiteral("Torvik"));
+    closing.Listen();
+    closing.StopListening();
+    // The closing holder's lock, dropped as its process ends.
+    const int held = ::open(QFile::encodeName(closing.LockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_TRUE(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+
+    SingleInstance later(QStringLiteral("Torvik"));
+    ASSERT_FALSE(later.TryLock());
+    EXPECT_FALSE(later.NotifyRunningInstance());
+    EXPECT_FALSE(later.WaitForLock(std::chrono::milliseconds(100)));
+    std::thread ending([held] { ::close(held); });
+    EXPECT_TRUE(later.WaitForLock(std::chrono::seconds(30)));
+    ending.join();
 }
 
 // Without a runtime directory: the folder in the shared temporary folder when it
