@@ -70,7 +70,7 @@ bool NativeCallHost::HandlePrompt(const QUrl& securityOrigin, const QString& mes
         reply = IsTrusted(securityOrigin) ? Wait(payload) : std::nullopt;
     else if (message == channel_protocol::kResults)
         reply = IsTrusted(securityOrigin) && payload == channel_protocol::kTopDocument && m_topServed
-                    ? NativeChannel::EncodeCalls(std::exchange(m_outbox, {}).calls)
+                    ? (++m_pulls, NativeChannel::EncodeCalls(std::exchange(m_outbox, {}).calls))
                     : std::optional<QString>();
     else
         return false;
@@ -199,6 +199,23 @@ void NativeCallHost::RunScript(const QString& code)
     });
 }
 
+void NativeCallHost::RingResultsBell()
+{
+    static const QString bell = PageScript(QStringLiteral("results_bell"), {});
+    ++m_queuedScripts;
+    m_page->runJavaScript(bell, QWebEngineScript::MainWorld,
+                          [self = QPointer<NativeCallHost>(this), document = m_document, pulls = m_pulls](const QVariant&) {
+        if (!self || self->m_document != document)
+            return;
+        --self->m_queuedScripts;
+        // The app's document pulls while the bell runs. A top document that
+        // never said hello (one whose prompts are ignored) did not, and would
+        // leave results to pile up here.
+        if (self->m_pulls == pulls)
+            self->DocumentGone();
+    });
+}
+
 void NativeCallHost::CallPageFunction(const FunctionCall& call)
 {
     // Results are the user's data: they go to the app's own document at the
@@ -222,9 +239,8 @@ void NativeCallHost::Post(const QString& function, QString encoded)
 {
     const bool ring = m_outbox.calls.isEmpty();
     m_outbox.Add(function, std::move(encoded));
-    static const QString bell = PageScript(QStringLiteral("results_bell"), {});
     if (ring)
-        RunScript(bell);
+        RingResultsBell();
 }
 
 void NativeCallHost::TraceDropped(const QString& function)

@@ -64,6 +64,8 @@ public:
 
     // Queues a script in the page's main frame.
     void RunScript(const QString& code);
+    // Tells the top document that results wait for it.
+    void RingResultsBell();
     // Makes a call of the page's functions in its main frame, if the app's
     // document is there.
     void CallPageFunction(const FunctionCall& call);
@@ -150,6 +152,9 @@ private:
     EncodedCalls m_outbox;
     // Scripts queued and not yet run; a new document starts a new count.
     int m_queuedScripts = 0;
+    // Results pulls answered; a bell that ran without one found no document
+    // of the app at the top.
+    quint64 m_pulls = 0;
     quint64 m_document = 0;
 };
 

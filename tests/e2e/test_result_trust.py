@@ -48,6 +48,17 @@ class ForeignTopDocumentTest(ProgramTestCase):
         self.assertEqual(self.results_of("foreign"), [])
         self.assertEqual(self.sim.value("events.length", channel="foreign"), 0)
 
+    def test_a_top_document_that_cannot_say_hello_gets_nothing_kept(self):
+        # The app's own origin, sandboxed by its content policy: its prompts
+        # are ignored, so it never says hello, and nothing pulls results.
+        self.sim.run("cef.test.OpenUrl(location.origin + '/market/gate?name=mute&then=10', '', ''); 0")
+        since = len(self.sim.log())
+        self.sim.run("location.href = location.origin + '/frames/sandboxed?whole=1'; 0")
+        wait_for(lambda: [r for r in self.sim.log(since) if r["path"].startswith("/frames/child")],
+                 what="the sandboxed page to load")
+        self.open_gate("mute")
+        self.wait_dropped("OnLoginResult", 2)
+
     def test_results_of_an_app_frame_inside_a_foreign_page_do_not_reach_it(self):
         self.advert_pops_up("foreign")
         self.sim.run("""var f = document.createElement('iframe'); f.src = %r;
