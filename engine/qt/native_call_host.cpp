@@ -203,8 +203,7 @@ void NativeCallHost::RingResultsBell()
 {
     static const QString bell = PageScript(QStringLiteral("results_bell"), {});
     ++m_queuedScripts;
-    m_page->runJavaScript(bell, QWebEngineScript::MainWorld,
-                          [self = QPointer<NativeCallHost>(this), document = m_document, pulls = m_pulls](const QVariant&) {
+    const auto ran = [self = QPointer<NativeCallHost>(this), document = m_document, pulls = m_pulls](const QVariant&) {
         if (!self || self->m_document != document)
             return;
         --self->m_queuedScripts;
@@ -213,7 +212,8 @@ void NativeCallHost::RingResultsBell()
         // leave results to pile up here.
         if (self->m_pulls == pulls)
             self->DocumentGone();
-    });
+    };
+    m_page->runJavaScript(bell, QWebEngineScript::MainWorld, ran);
 }
 
 void NativeCallHost::CallPageFunction(const FunctionCall& call)

@@ -64,8 +64,6 @@ public:
 
     // Queues a script in the page's main frame.
     void RunScript(const QString& code);
-    // Tells the top document that results wait for it.
-    void RingResultsBell();
     // Makes a call of the page's functions in its main frame, if the app's
     // document is there.
     void CallPageFunction(const FunctionCall& call);
@@ -110,6 +108,8 @@ private:
     QString Answer(bool handled, const std::optional<ScriptValue>& retval);
     // Keeps an encoded call for the document, and tells it when it is the first.
     void Post(const QString& function, QString encoded);
+    // Tells the top document that results wait for it.
+    void RingResultsBell();
     static void TraceDropped(const QString& function);
 
     QWebEnginePage* m_page;
