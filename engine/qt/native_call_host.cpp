@@ -189,31 +189,29 @@ NativeCallHost::MainFrameAnswer::~MainFrameAnswer()
         m_host.Post(left.functions[i], left.calls[i]);
 }
 
-void NativeCallHost::RunScript(const QString& code)
+void NativeCallHost::RunScript(const QString& code, std::function<void()> ran)
 {
     ++m_queuedScripts;
     m_page->runJavaScript(code, QWebEngineScript::MainWorld,
-                          [self = QPointer<NativeCallHost>(this), document = m_document](const QVariant&) {
-        if (self && self->m_document == document)
-            --self->m_queuedScripts;
+                          [self = QPointer<NativeCallHost>(this), document = m_document, ran](const QVariant&) {
+        if (!self || self->m_document != document)
+            return;
+        --self->m_queuedScripts;
+        if (ran)
+            ran();
     });
 }
 
 void NativeCallHost::RingResultsBell()
 {
     static const QString bell = PageScript(QStringLiteral("results_bell"), {});
-    ++m_queuedScripts;
-    const auto ran = [self = QPointer<NativeCallHost>(this), document = m_document, pulls = m_pulls](const QVariant&) {
-        if (!self || self->m_document != document)
-            return;
-        --self->m_queuedScripts;
-        // The app's document pulls while the bell runs. A top document that
-        // never said hello (one whose prompts are ignored) did not, and would
-        // leave results to pile up here.
-        if (self->m_pulls == pulls)
-            self->DocumentGone();
-    };
-    m_page->runJavaScript(bell, QWebEngineScript::MainWorld, ran);
+    // The app's document pulls while the bell runs. A top document that never
+    // said hello (one whose prompts are ignored) does not, and would leave
+    // results to pile up here.
+    RunScript(bell, [this, pulls = m_pulls] {
+        if (m_pulls == pulls)
+            DocumentGone();
+    });
 }
 
 void NativeCallHost::CallPageFunction(const FunctionCall& call)

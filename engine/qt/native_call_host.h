@@ -62,8 +62,9 @@ public:
     // Whether this page serves native functions at all.
     bool Serves() const { return m_handler != nullptr; }
 
-    // Queues a script in the page's main frame.
-    void RunScript(const QString& code);
+    // Queues a script in the page's main frame; `ran` runs after it, unless
+    // its document has gone by then.
+    void RunScript(const QString& code, std::function<void()> ran = {});
     // Makes a call of the page's functions in its main frame, if the app's
     // document is there.
     void CallPageFunction(const FunctionCall& call);
